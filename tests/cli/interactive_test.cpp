@@ -1,0 +1,233 @@
+// forvane with a person at the terminal: the example project opened, the
+// plug-in's command run through its file dialog and alert, undone, redone,
+// run again, saved; and what a person may do wrong on the way.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "RunForvane.hpp"
+#include "TestFiles.hpp"
+#include "interactive_test.hpp"
+
+extern char** environ;
+
+namespace cli_test {
+namespace {
+
+const std::string kItem = "RIRUDAD X/Import IFC+SG Classifications and Properties...";
+const std::string kMenuLine = "1) RIRUDAD X > Import IFC+SG Classifications and Properties... [icon 10002]";
+
+std::string SourceDir() {
+  const char* dir = std::getenv("QUARNEL_SOURCE_DIR");
+  return dir != nullptr ? dir : ".";
+}
+std::string ExampleProject() { return SourceDir() + "/examples/project.json"; }
+std::string ExampleConfig() { return SourceDir() + "/examples/ifc-sg-config.xml"; }
+
+// A copy of the example project in a folder of its own, where forvane keeps
+// its data file too, so that nothing outside the folder is touched.
+struct Workplace {
+  TempFolder folder;
+  std::string project = folder.Write("project.json", ReadFile(ExampleProject()));
+  std::vector<std::string> Arguments(std::vector<std::string> more = {}) const {
+    more.insert(more.begin(), {"project.json", "--special-folder", folder.File("data")});
+    return more;
+  }
+};
+
+// The run of the command as the person does it, up to the alert's Enter.
+void RunTheImport(PseudoTerminal& terminal, const std::string& config) {
+  ASSERT_TRUE(terminal.WaitFor(kMenuLine)) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Choose 1-"));
+  terminal.Type("1");
+  ASSERT_TRUE(terminal.WaitFor("Files of type: IFC+SG Config file (*.xml)")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Path: "));
+  terminal.Type(config);
+  ASSERT_TRUE(terminal.WaitFor("Import Successful!")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Press Enter to continue. "));
+  terminal.Type("");
+  ASSERT_TRUE(terminal.WaitFor("New in the Session Report:")) << terminal.Unread();
+}
+
+// What one scripted run of the command saves, to compare the session's result with.
+std::string ScriptedResult(const Workplace& place) {
+  const std::string saved = place.folder.File("scripted.json");
+  const Outcome run = RunForvane({ExampleProject(), "--run", kItem, "--choose", ExampleConfig(), "--save", saved,
+                                  "--special-folder", place.folder.File("data"), "--quiet"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return saved;
+}
+
+TEST(InteractiveSession, ImportUndoRedoImportAgainSaveAndQuit) {
+  Workplace place;
+  const std::string expected = ScriptedResult(place);
+  // No --interactive and no --addon: on a terminal forvane asks, with the add-ons of the build tree.
+  PseudoTerminal terminal(ForvanePath(), place.Arguments(), place.folder.File(""));
+  ASSERT_TRUE(terminal.WaitFor("Project: project.json (8 property groups, 52 definitions, 16 elements)"))
+      << terminal.Unread();
+  RunTheImport(terminal, ExampleConfig());
+
+  const std::vector<std::string> steps{"Import Property Values", "Import Expressions",
+                                       "Import Properties and Classifications", "Delete Property Groups"};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(terminal.WaitFor("(unsaved changes)\n")) << terminal.Unread();
+    ASSERT_TRUE(terminal.WaitFor("2) Undo \"" + step + "\"")) << terminal.Unread();
+    terminal.Type("2");
+    ASSERT_TRUE(terminal.WaitFor("Undone: " + step)) << terminal.Unread();
+  }
+  // All undone: the project is the one on disk again, and the last undone step can be redone.
+  ASSERT_TRUE(terminal.WaitFor("project.json: 8 property groups, 52 definitions, 16 elements\n  " + kMenuLine +
+                               "\n  2) Redo \"Delete Property Groups\"\n  3) List the project"))
+      << terminal.Unread();
+  terminal.Type("2");
+  ASSERT_TRUE(terminal.WaitFor("Redone: Delete Property Groups")) << terminal.Unread();
+  ASSERT_TRUE(
+      terminal.WaitFor("2) Undo \"Delete Property Groups\"\n  3) Redo \"Import Properties and Classifications\""))
+      << terminal.Unread();
+  terminal.Type("2");
+  ASSERT_TRUE(terminal.WaitFor("Undone: Delete Property Groups"));
+
+  RunTheImport(terminal, ExampleConfig());
+  // A new command ends what could be redone.
+  ASSERT_TRUE(terminal.WaitFor("2) Undo \"Import Property Values\"\n  3) List the project")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("5) Save\n  6) Save as...\n  7) Quit\nChoose 1-7: "));
+  terminal.Type("5");
+  ASSERT_TRUE(terminal.WaitFor("Saved project.json")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Choose 1-7: "));
+  terminal.Type("7");  // nothing unsaved: no question
+  EXPECT_EQ(terminal.ExitStatus(), 0) << terminal.Unread();
+  EXPECT_NE(terminal.Unread().find("Session Report:"), std::string::npos);
+
+  const Outcome diff = RunForvane({"diff", expected, place.project});
+  EXPECT_EQ(diff.out, "(no changes)\n") << diff.out;
+}
+
+TEST(InteractiveSession, QuitAsksAboutUnsavedChangesAndEndOfInputLeavesTheFileAsItWas) {
+  Workplace place;
+  const std::string before = ReadFile(place.project);
+  PseudoTerminal terminal(ForvanePath(), place.Arguments(), place.folder.File(""));
+  RunTheImport(terminal, ExampleConfig());
+  ASSERT_TRUE(terminal.WaitFor("7) Quit\nChoose 1-7: ")) << terminal.Unread();
+  terminal.Type("7");
+  ASSERT_TRUE(terminal.WaitFor("The project has unsaved changes. Save them before quitting?")) << terminal.Unread();
+  terminal.Type("");  // Enter: back to the menu
+  ASSERT_TRUE(terminal.WaitFor("Choose 1-7: ")) << terminal.Unread();
+  terminal.Type("12");
+  ASSERT_TRUE(terminal.WaitFor("\"12\" is not on the menu: type a number from 1 to 7.")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Choose 1-7: "));
+  terminal.EndInput();
+  ASSERT_TRUE(terminal.WaitFor("End of input: quitting without saving. The changes since the last save are lost"))
+      << terminal.Unread();
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+  EXPECT_EQ(ReadFile(place.project), before);
+}
+
+TEST(InteractiveSession, FileDialogReasksForWhatTheDialogRefusesAndAnEmptyLineCancels) {
+  Workplace place;
+  std::filesystem::create_directory(place.folder.File("configs.xml"));
+  PseudoTerminal terminal(ForvanePath(), place.Arguments({"--interactive"}), place.folder.File(""));
+  ASSERT_TRUE(terminal.WaitFor("Choose 1-6: ")) << terminal.Unread();
+  terminal.Type("1");
+  ASSERT_TRUE(terminal.WaitFor("Path: ")) << terminal.Unread();
+  terminal.Type("missing.xml");
+  ASSERT_TRUE(terminal.WaitFor("There is no file at missing.xml.")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Path: "));
+  terminal.Type("  \"project.json\"  ");  // as a terminal pastes a dropped file
+  ASSERT_TRUE(terminal.WaitFor("project.json is not a file of the type asked for: IFC+SG Config file (*.xml)."))
+      << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Path: "));
+  terminal.Type("configs.xml");
+  ASSERT_TRUE(terminal.WaitFor("configs.xml is a folder, not a file.")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Path: "));
+  terminal.Type("");
+  ASSERT_TRUE(terminal.WaitFor("\": Cancel")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Import Failed!")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Press Enter to continue. "));
+  terminal.Type("");
+  // What the cancelled run left behind can be undone.
+  ASSERT_TRUE(terminal.WaitFor("2) Undo \"Delete Property Groups\"")) << terminal.Unread();
+  terminal.Type("2");
+  ASSERT_TRUE(terminal.WaitFor("project.json: 8 property groups, 52 definitions, 16 elements\n")) << terminal.Unread();
+  terminal.EndInput();
+  ASSERT_TRUE(terminal.WaitFor("End of input: quitting.\n")) << terminal.Unread();
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+}
+
+// forvane with standard input from a file (not a terminal).
+Outcome RunWithInput(const std::vector<std::string>& arguments, const std::string& input) {
+  TempFolder folder;
+  const std::string inFile = folder.Write("stdin", input);
+  const std::string outFile = folder.File("stdout");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<std::string> words{ForvanePath()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  Outcome outcome;
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int wait = 0;
+    if (waitpid(child, &wait, 0) == child && WIFEXITED(wait)) outcome.status = WEXITSTATUS(wait);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  outcome.out = ReadFile(outFile);
+  return outcome;
+}
+
+TEST(InteractiveMode, IsChosenOnATerminalOrByTheFlagAndRefusedBesideScriptedOptions) {
+  Workplace place;
+  const std::string project = place.project;
+  const Outcome scripted = RunWithInput({project, "--special-folder", place.folder.File("data")}, "1\n");
+  EXPECT_EQ(scripted.status, 0);
+  // No menu: the options are done and the host ends (a note on a passed-over add-on may come first).
+  EXPECT_THAT(scripted.out, ::testing::EndsWith("Session Report:\n(empty)\n"));
+  EXPECT_EQ(scripted.out.find(kMenuLine), std::string::npos) << scripted.out;
+
+  const Outcome forced = RunWithInput({project, "--interactive", "--special-folder", place.folder.File("data")}, "6\n");
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_NE(forced.out.find(kMenuLine), std::string::npos) << forced.out;
+
+  for (const std::string option : {"--run", "--save", "--undo"}) {
+    const std::string value = option == "--run" ? kItem : option == "--save" ? place.folder.File("x.json") : "1";
+    const Outcome refused = RunWithInput({project, "--interactive", option, value}, "");
+    EXPECT_EQ(refused.status, 2) << option;
+    EXPECT_NE(refused.out.find("--interactive does not go with"), std::string::npos) << refused.out;
+  }
+}
+
+TEST(InteractiveMode, SaveAsAddsTheExtensionAsksBeforeReplacingAndSaysWhyASaveFailed) {
+  Workplace place;
+  const std::string copy = place.folder.File("copy");
+  const std::string input = "5\n" + copy + "\n" +                      // saved as copy.json
+                            "5\n" + copy + ".json\nn\n" +              // exists: not replaced
+                            "5\n" + place.folder.File("") + "\n" +     // a folder
+                            "5\n" + place.folder.File("none/x.json") + "\n" +  // no such folder
+                            "5\n\n" +                                  // cancelled
+                            "6\n";
+  const Outcome run = RunWithInput({place.project, "--interactive", "--special-folder", place.folder.File("data")},
+                                   input);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Saved " + copy + ".json\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(copy + ".json exists. Replace it? (y/n) Not saved."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("is a folder. Not saved."), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Not saved: "), std::string::npos) << run.out;
+  // The session goes on under the new name, holding the project as it was opened.
+  EXPECT_NE(run.out.find("copy.json: 8 property groups"), std::string::npos) << run.out;
+  const Outcome diff = RunForvane({"diff", ExampleProject(), copy + ".json"});
+  EXPECT_EQ(diff.out, "(no changes)\n");
+}
+
+}  // namespace
+}  // namespace cli_test
