@@ -24,8 +24,14 @@ enum class Outcome : Corbane::Int8 {
   PropertiesFailed = 3,
 };
 
+// What became of the file dialog that opens a run (schema/ConfigurationFile.hpp).
+enum class ConfigurationChoice;
+
 class Config {
  public:
+  // Before the six steps: the user picks the configuration file and it is
+  // read whole, so that nothing changes unless it is in hand.
+  ConfigurationChoice chooseConfiguration();     // schema/SchemaImport.cpp
   Outcome exportExpressions();                   // expressions/ExpressionSnapshot.cpp
   Outcome exportPropertyValues();                // values/ValueExport.cpp
   Outcome deleteProperties();                    // run/GroupRemoval.cpp

@@ -79,9 +79,13 @@ const Row* FirstMatchingRow(const Pair& expressions, const Pair& values) noexcep
 }  // namespace
 
 FinalAlert ChooseFinalAlert(const RunOutcomes& o) noexcept {
+  // A cancelled command does nothing, and says nothing.
+  if (o.configuration == ConfigurationChoice::Cancelled) return {AlertChoice::None};
+  if (o.configuration == ConfigurationChoice::Refused) return {AlertChoice::Failure};
   const Outcome D = o.deleteProperties;
   const Outcome I = o.importSchema;
-  if (D == Outcome::Failed || I == Outcome::Failed) return {AlertChoice::Failure};
+  // NotRun: nothing was deleted, since what the groups hold could not be saved.
+  if (D == Outcome::Failed || D == Outcome::NotRun || I == Outcome::Failed) return {AlertChoice::Failure};
   // A failed import is shown as a failure also when a group could not be
   // removed before it: the user ran the command and it did not do its work.
   if (I == Outcome::ClassificationsFailed || I == Outcome::PropertiesFailed) return {AlertChoice::Failure};

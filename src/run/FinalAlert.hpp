@@ -3,13 +3,17 @@
 
 #include "Corbane/UniString.hpp"
 #include "run/Config.hpp"
+#include "schema/ConfigurationFile.hpp"
 
 namespace quarnel {
 
 struct RunOutcomes {
+  // Before the steps: a Cancel ends the run without an alert, a refused file
+  // with the failure alert.
+  ConfigurationChoice configuration = ConfigurationChoice::Read;  // C
   Outcome exportExpressions = Outcome::Failed;     // E
   Outcome exportPropertyValues = Outcome::Failed;  // P
-  Outcome deleteProperties = Outcome::Failed;      // D
+  Outcome deleteProperties = Outcome::Failed;      // D: NotRun when steps 1 or 2 failed as a whole
   Outcome importSchema = Outcome::NotRun;          // I
   Outcome importExpressions = Outcome::NotRun;     // X
   Outcome importPropertyValues = Outcome::NotRun;  // V

@@ -1,9 +1,13 @@
 #include "run/Handler.hpp"
 
+#include "expressions/SnapshotStore.hpp"
 #include "host/Report.hpp"
 #include "run/Config.hpp"
 #include "run/FinalAlert.hpp"
 #include "run/RunStatus.hpp"
+#include "schema/ConfigurationFile.hpp"
+#include "values/DataFile.hpp"
+#include "values/DataFileHold.hpp"
 
 namespace quarnel {
 
@@ -13,17 +17,53 @@ namespace {
 // failed imports.
 bool Worked(Outcome outcome) noexcept { return outcome > Outcome::Failed; }
 
-// Steps 1 to 3 always run; the later ones only when what they build on worked.
+// Nothing was deleted: what steps 1 and 2 saved is let go, the data file
+// with it, so that the run leaves nothing behind.
+void LetGoOfWhatWasSaved() noexcept {
+  EmptySnapshotStore();
+  DiscardDataFile();
+}
+
+// The groups are deleted and the configuration did not come in: nothing is
+// restored onto a project without them, and the user is told how to get
+// everything back. The data file stays, with every value it holds.
+void ReportTheWayBack() {
+  Report(FvErr_NoError,
+         "Import Properties and Classifications: the configuration was not imported, so nothing is restored; "
+         "undoing \"Delete Property Groups\" gives back every deleted group with its expressions, option sets, "
+         "defaults and values; the values the export wrote are also kept in ",
+         Name(dataFileLocation.ToDisplayText()));
+}
+
+// The configuration is in hand before anything changes, and nothing is
+// deleted that steps 1 and 2 did not save. Steps 1 to 3 run in order; the
+// later ones only when what they build on worked.
 RunOutcomes RunSteps(Config& config) {
   RunOutcomes o;
+  o.configuration = config.chooseConfiguration();
+  if (o.configuration != ConfigurationChoice::Read) return o;
   o.exportExpressions = config.exportExpressions();
   o.exportPropertyValues = config.exportPropertyValues();
-  o.deleteProperties = config.deleteProperties();
-  if (Worked(o.deleteProperties)) o.importSchema = config.importPropertiesAndClassifications();
-  if (Worked(o.importSchema)) {
-    if (Worked(o.exportExpressions)) o.importExpressions = config.importExpressions();
-    if (Worked(o.exportPropertyValues)) o.importPropertyValues = config.importPropertyValues();
+  if (!Worked(o.exportExpressions) || !Worked(o.exportPropertyValues)) {
+    Report(FvErr_NoError,
+           "Import IFC+SG Classifications and Properties: nothing was deleted, since what the IFC property groups "
+           "hold could not be saved first; the project is left as it was");
+    LetGoOfWhatWasSaved();
+    o.deleteProperties = Outcome::NotRun;
+    return o;
   }
+  o.deleteProperties = config.deleteProperties();
+  if (!Worked(o.deleteProperties)) {
+    LetGoOfWhatWasSaved();
+    return o;
+  }
+  o.importSchema = config.importPropertiesAndClassifications();
+  if (o.importSchema != Outcome::Done) {
+    ReportTheWayBack();
+    return o;
+  }
+  o.importExpressions = config.importExpressions();
+  o.importPropertyValues = config.importPropertyValues();
   return o;
 }
 
@@ -31,8 +71,14 @@ RunOutcomes RunSteps(Config& config) {
 
 void RunImport() {
   ResetRunStatus();
+  // The configuration's text is the run's alone, however the run ends.
+  struct ForgetsTheConfiguration {
+    ~ForgetsTheConfiguration() { ForgetChosenConfiguration(); }
+  } forgets;
   Config config;
-  ShowFinalAlert(ChooseFinalAlert(RunSteps(config)));
+  const RunOutcomes outcomes = RunSteps(config);
+  ForgetChosenConfiguration();
+  ShowFinalAlert(ChooseFinalAlert(outcomes));
 }
 
 void RunGuarded(void (*run)()) noexcept {

@@ -91,4 +91,14 @@ void DataFileHold::Release() noexcept {
   lockPath_[0] = '\0';
 }
 
+void DiscardDataFile() noexcept {
+  try {
+    if (IdentityAt(PathText(dataFileLocation).Get()) == dataFileHold.Written())
+      Nostrel::FileSystem::Delete(dataFileLocation, Nostrel::FileSystem::Fast, Nostrel::FileSystem::Report);
+  } catch (...) {
+    // Out of memory for the path: the file stays, and so does nothing else.
+  }
+  dataFileHold.Release();
+}
+
 }  // namespace quarnel

@@ -77,4 +77,9 @@ class DataFileHold {
 
 extern DataFileHold dataFileHold;
 
+// Deletes the file the export wrote, when it is still what stands at
+// dataFileLocation (whatever else came to stand there stays), and gives the
+// hold up.
+void DiscardDataFile() noexcept;
+
 }  // namespace quarnel

@@ -455,11 +455,6 @@ void ReportNotRead(const char* why) {
          "; nothing is read from it");
 }
 
-// Whether what stands at the data file's name is the file the export wrote.
-bool WrittenFileIsThere() {
-  return IdentityAt(PathText(dataFileLocation).Get()) == dataFileHold.Written();
-}
-
 }  // namespace
 
 void applyElementRows(UniString elementGuidText, RowTable rows) {
@@ -505,9 +500,10 @@ HostError Config::restoreValuesFromDataFile() {
       break;
   }
   // Only the run's own file goes: whatever else stands at its name stays.
-  if (!keepFile && WrittenFileIsThere())
-    Nostrel::FileSystem::Delete(dataFileLocation, Nostrel::FileSystem::Fast, Nostrel::FileSystem::Report);
-  dataFileHold.Release();
+  if (keepFile)
+    dataFileHold.Release();
+  else
+    DiscardDataFile();
   return FvErr_NoError;
 }
 

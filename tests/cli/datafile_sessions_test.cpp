@@ -1,7 +1,6 @@
 // Two forvane sessions of one user with one data folder. A run owns the data
 // file from its export to its import; a run of the other session meanwhile
-// touches nothing, says so, and keeps no values. Session A is held at its
-// file dialog, between the two steps, by a person who has not answered yet.
+// touches nothing, says so, and changes nothing.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -27,13 +26,20 @@ struct SharedFolder {
   std::string dataFile = data + "/IFC+SG_Properties.csv";
   std::string inUse = "Export Property Values: the data file " + dataFile +
                       " is in use by another session; the values are not written";
+  std::string malformed = folder.Write("malformed.xml", "<Configuration>");
   SharedFolder() { std::filesystem::create_directory(data); }
 
-  // Session A at its file dialog: its export has written the data file.
-  void HoldAtTheDialog(PseudoTerminal& a) const {
+  // Session A after a run whose configuration the host refused: its export
+  // wrote the data file, its deletion took the groups, and nothing was restored.
+  void RefusedRun(PseudoTerminal& a) const {
     ASSERT_TRUE(a.WaitFor("Choose 1, ")) << a.Unread();
     a.Type("1");
     ASSERT_TRUE(a.WaitFor("Path: ")) << a.Unread();
+    a.Type(malformed);
+    ASSERT_TRUE(a.WaitFor("Import Failed!")) << a.Unread();
+    ASSERT_TRUE(a.WaitFor("Press Enter to continue. "));
+    a.Type("");
+    ASSERT_TRUE(a.WaitFor("Choose 1, u, l, p, s, a or q: ")) << a.Unread();
   }
   // One scripted run of session B; its Session Report and what it printed.
   Outcome RunB(const std::string& saved) const {
@@ -50,23 +56,32 @@ ino_t InodeOf(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-TEST(TwoSessions, ARunOwnsTheDataFileFromItsExportToItsImport) {
+// A run whose import did not run keeps the data file, which holds the values
+// the deletion took, until its session runs again or ends; the other
+// session's run meanwhile touches nothing and deletes nothing.
+TEST(TwoSessions, ARunWithoutItsImportOwnsTheDataFileUntilItsSessionRunsAgain) {
   SharedFolder shared;
   const std::string alone = shared.folder.File("alone.json");
   ASSERT_EQ(shared.RunB(alone).status, 0);  // what a run with no other session keeps
   PseudoTerminal a(ForvanePath(), {"project.json", "--special-folder", shared.data}, shared.folder.File(""));
-  shared.HoldAtTheDialog(a);
+  shared.RefusedRun(a);
   const std::string written = ReadText(shared.dataFile);
   const ino_t inode = InodeOf(shared.dataFile);
   ASSERT_FALSE(written.empty());
 
-  const Outcome b = shared.RunB(shared.folder.File("b.json"));
-  EXPECT_EQ(b.status, 0);
-  EXPECT_THAT(b.err, testing::HasSubstr(shared.inUse + "\n"));
-  EXPECT_THAT(b.out, testing::HasSubstr("| Property Values are not retained!"));
+  const std::string b = shared.folder.File("b.json");
+  const Outcome run = shared.RunB(b);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_THAT(run.err, testing::HasSubstr(shared.inUse + "\n"));
+  EXPECT_THAT(run.out, testing::HasSubstr("Import Failed!"));
+  EXPECT_EQ(RunForvane({"diff", ExampleProject(), b}).out, "(no changes)\n");
   EXPECT_EQ(ReadText(shared.dataFile), written);
   EXPECT_EQ(InodeOf(shared.dataFile), inode);
 
+  a.Type("u");
+  ASSERT_TRUE(a.WaitFor("Choose 1, ")) << a.Unread();
+  a.Type("1");
+  ASSERT_TRUE(a.WaitFor("Path: ")) << a.Unread();
   a.Type(ExampleConfig());
   ASSERT_TRUE(a.WaitFor("Import Successful!")) << a.Unread();
   ASSERT_TRUE(a.WaitFor("Press Enter to continue. "));
@@ -81,19 +96,12 @@ TEST(TwoSessions, ARunOwnsTheDataFileFromItsExportToItsImport) {
   EXPECT_FALSE(std::filesystem::exists(shared.dataFile + ".lock"));
 }
 
-// The file that a run without its import leaves holds the values that the
-// deletion took: the session keeps it until it runs again or ends.
 TEST(TwoSessions, ARunWithoutItsImportHoldsTheDataFileUntilItsSessionEnds) {
   SharedFolder shared;
   const std::string alone = shared.folder.File("alone.json");
   ASSERT_EQ(shared.RunB(alone).status, 0);
   PseudoTerminal a(ForvanePath(), {"project.json", "--special-folder", shared.data}, shared.folder.File(""));
-  shared.HoldAtTheDialog(a);
-  a.Type("");  // cancelled
-  ASSERT_TRUE(a.WaitFor("Import Failed!")) << a.Unread();
-  ASSERT_TRUE(a.WaitFor("Press Enter to continue. "));
-  a.Type("");
-  ASSERT_TRUE(a.WaitFor("Choose 1, u, l, p, s, a or q: ")) << a.Unread();
+  shared.RefusedRun(a);
 
   EXPECT_THAT(shared.RunB(shared.folder.File("b.json")).err, testing::HasSubstr(shared.inUse));
   a.EndInput();

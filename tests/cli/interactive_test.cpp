@@ -138,13 +138,8 @@ TEST(InteractiveSession, FileDialogReasksForWhatTheDialogRefusesAndAnEmptyLineCa
   ASSERT_TRUE(terminal.WaitFor("Path: "));
   terminal.Type("");
   ASSERT_TRUE(terminal.WaitFor("\": Cancel")) << terminal.Unread();
-  ASSERT_TRUE(terminal.WaitFor("Import Failed!")) << terminal.Unread();
-  ASSERT_TRUE(terminal.WaitFor("Press Enter to continue. "));
-  terminal.Type("");
-  // What the cancelled run left behind can be undone.
-  ASSERT_TRUE(terminal.WaitFor("u) Undo \"Delete Property Groups\"")) << terminal.Unread();
-  terminal.Type("u");
-  ASSERT_TRUE(terminal.WaitFor("project.json: 8 property groups, 52 definitions, 16 elements\n")) << terminal.Unread();
+  // A cancelled command does nothing: no alert, and nothing to undo.
+  ASSERT_TRUE(terminal.WaitFor("Choose 1, l, p, s, a or q: ")) << terminal.Unread();
   terminal.EndInput();
   ASSERT_TRUE(terminal.WaitFor("End of input: quitting.\n")) << terminal.Unread();
   EXPECT_EQ(terminal.ExitStatus(), 0);

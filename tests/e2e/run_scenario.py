@@ -20,6 +20,8 @@ A scenario is a text file, one statement a line ('#' starts a comment):
   report count: 2                         the Session Report has exactly this many lines
   output: some text                       standard output or error holds this text
   same project: ${TMP}/after.json         the file holds the same project as the one opened
+  file: ${TMP}/data/IFC+SG_Properties.csv a regular file is there
+  nothing in: ${TMP}/data                 the folder is empty, or there is none
   account: ${TMP}/after.json | Pset_SlabCommon: 6 definitions kept
                                           'forvane diff' of the opened project and the file
                                           prints this line (leading blanks aside)
@@ -62,7 +64,7 @@ def normalised(forvane, path, tmp, name):
 
 
 KEYS = ("no event", "same project", "account", "report count", "no report", "project", "run", "command", "exit",
-        "event", "report", "output")
+        "event", "report", "output", "file", "nothing in")
 
 
 def parse_statement(line):
@@ -171,6 +173,12 @@ def main():
             after = normalised(forvane, rest, tmp, "after-normalised.json")
             if before != after:
                 fail(name, f"{where}: {rest} is not the project that was opened")
+        elif key == "file":
+            if not os.path.isfile(rest) or os.path.islink(rest):
+                fail(name, f"{where}: no regular file {rest}")
+        elif key == "nothing in":
+            if os.path.lexists(rest) and (not os.path.isdir(rest) or os.listdir(rest)):
+                fail(name, f"{where}: {rest} is not an empty folder: {os.listdir(rest) if os.path.isdir(rest) else 'a file'}")
         elif key == "account":
             path, _, line = (part.strip() for part in rest.partition("|"))
             diff = subprocess.run([forvane, "diff", project, path], capture_output=True, text=True)

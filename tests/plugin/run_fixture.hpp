@@ -15,6 +15,7 @@
 #include "run/Config.hpp"
 #include "run/Handler.hpp"
 #include "run/RunStatus.hpp"
+#include "schema/ConfigurationFile.hpp"
 #include "support/host_options.hpp"
 #include "support/in_process_host.hpp"
 #include "support/project_builder.hpp"

@@ -79,18 +79,49 @@ TEST(ImportRun, PassesEveryArgumentAsTheHostTakesIt) {
   for (const auto& line : Events(host.Transcript(), "report")) EXPECT_EQ(line.value("dialog", true), false) << line.dump();
 }
 
-TEST(ImportRun, WithoutTheExpressionSnapshotTheExpressionRestoreIsNotRun) {
-  // Step 1 is the first to list the definitions.
-  InProcessHost host(WallProject().Build(), Options({Fail("GetPropertyDefinitions", FvErr_General, 1)}));
-  ConfigFile file(WallConfiguration());
-  Choose(host, file.path());
-  RunMenu();
-  EXPECT_THAT(CommandNames(host), Not(Contains("Import Expressions")));
-  EXPECT_THAT(CommandNames(host), Contains("Import Property Values"));
-  ASSERT_EQ(Alerts(host).size(), 1u);
-  EXPECT_EQ(Alerts(host)[0].message,
-            "IFC-SG Classifications and Properties are Imported Successfully!\nExpressions and Option Sets are not "
-            "retained! Please check Session Report for details.");
+const char* const leftAsItWas =
+    "Import IFC+SG Classifications and Properties: nothing was deleted, since what the IFC property groups hold "
+    "could not be saved first; the project is left as it was";
+
+// Nothing is deleted that was not saved: when the snapshot or the data file
+// fails as a whole, the project, its undo history and the data folder stay as
+// they were, and the user is told so.
+TEST(ImportRun, WhatCannotBeSavedIsNeverDeleted) {
+  struct Case {
+    const char* what;
+    std::vector<fvhost::FaultRule> faults;
+    bool dataFileNameIsAFolder;
+    std::string firstLine;
+  };
+  const Case cases[] = {
+      {"the snapshot cannot list the definitions", {Fail("GetPropertyDefinitions", FvErr_General, 1)}, false,
+       "Export Expressions: GetPropertyDefinitions failed Error Code: " + Code(FvErr_General)},
+      {"the elements cannot be listed", {Fail("GetElemList", FvErr_General)}, false,
+       "Export Property Values: GetElemList failed with Error Code: " + Code(FvErr_General)},
+      {"a folder holds the data file's name", {}, true,
+       "Export Property Values: CSV (data) File creation failed with Error Code: 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::ScratchFolder data;
+    const std::filesystem::path dataFile = data.path() / "IFC+SG_Properties.csv";
+    if (c.dataFileNameIsAFolder) std::filesystem::create_directory(dataFile);
+    fvhost::HostOptions options = Options(c.faults);
+    options.specialFolder = data.path().string();
+    InProcessHost host(WallProject().Build(), options);
+    const fvhost::Project before = host.project();
+    ConfigFile file(WallConfiguration());
+    Choose(host, file.path());
+    RunMenu();
+    EXPECT_TRUE(host.project() == before);
+    EXPECT_THAT(CommandNames(host), IsEmpty());
+    EXPECT_THAT(host.Report(), ElementsAre(c.firstLine, leftAsItWas));
+    ASSERT_EQ(Alerts(host).size(), 1u);
+    EXPECT_EQ(Alerts(host)[0].message, failureMessage);
+    EXPECT_EQ(std::filesystem::is_directory(dataFile), c.dataFileNameIsAFolder);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()), {}), c.dataFileNameIsAFolder ? 1 : 0)
+        << "neither the data file nor its lock is left";
+  }
 }
 
 TEST(ImportRun, UndoingEveryStepGivesTheProjectBack) {
@@ -105,28 +136,36 @@ TEST(ImportRun, UndoingEveryStepGivesTheProjectBack) {
   EXPECT_TRUE(host.project() == before);
 }
 
-TEST(ImportRun, CancelShowsTheFailureAndTheGroupsStayRemoved) {
-  InProcessHost host(WallProject().Build());
+// A cancelled command does nothing: no change, no undo step, no data file,
+// no line and no alert.
+TEST(ImportRun, CancelChangesNothingAndSaysNothing) {
+  testing_support::ScratchFolder data;
+  fvhost::HostOptions options = Options();
+  options.specialFolder = data.path().string();
+  options.traceCalls = true;
+  InProcessHost host(WallProject().Build(), options);
+  const fvhost::Project before = host.project();
   Cancel(host);
   RunMenu();
-  EXPECT_THAT(GroupNames(host.project()), ElementsAre("Office"));
-  const auto alerts = Alerts(host);
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].kind, -1);
-  EXPECT_EQ(alerts[0].title, "Import Failed!");
-  EXPECT_EQ(alerts[0].message, failureMessage);
-  // Nothing was imported, so nothing is restored.
-  EXPECT_THAT(CommandNames(host), ElementsAre("Delete Property Groups", "Import Properties and Classifications"));
-  ASSERT_EQ(host.host().UndoStepNames().front(), "Delete Property Groups");
+  EXPECT_TRUE(host.project() == before);
+  EXPECT_THAT(host.host().UndoStepNames(), IsEmpty());
+  EXPECT_THAT(Events(host.Transcript(), "call"), IsEmpty());
+  EXPECT_THAT(host.Report(), IsEmpty());
+  EXPECT_THAT(Alerts(host), IsEmpty());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()), {}), 0);
 }
 
-TEST(ImportRun, GroupsThatCannotBeListedEndTheRunBeforeTheDialog) {
-  InProcessHost host(WallProject().Build(), Options({Fail("GetPropertyGroups", FvErr_General)}));
+TEST(ImportRun, GroupsThatCannotBeListedEndTheRunBeforeTheImport) {
+  testing_support::ScratchFolder data;
+  fvhost::HostOptions options = Options({Fail("GetPropertyGroups", FvErr_General)});
+  options.specialFolder = data.path().string();
+  InProcessHost host(WallProject().Build(), options);
   ConfigFile file(WallConfiguration());
   Choose(host, file.path());
   RunMenu();
-  EXPECT_THAT(Events(host.Transcript(), "dialog"), IsEmpty());
-  EXPECT_THAT(CommandNames(host), Not(Contains("Import Properties and Classifications")));
+  EXPECT_THAT(CommandNames(host), ElementsAre("Delete Property Groups"));
+  // Nothing was deleted, so the data file goes.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.path()), {}), 0);
   EXPECT_THAT(host.Report(), Contains("Removing Property: GetPropertyGroups failed with error code: " +
                                       Code(FvErr_General)));
   const auto alerts = Alerts(host);
@@ -146,16 +185,35 @@ TEST(ImportRun, AFailedImportAfterAGroupStayedIsStillShownAsAFailure) {
   EXPECT_EQ(alerts[0].message, failureMessage);
 }
 
-TEST(ImportRun, APropertyImportFailureStillRunsTheRestoresAndShowsTheFailure) {
-  InProcessHost host(WallProject().Build(), Options({Fail("ImportProperties", FvErr_NotOnSchema)}));
-  ConfigFile file(WallConfiguration());
-  Choose(host, file.path());
-  RunMenu();
-  EXPECT_THAT(CommandNames(host), Contains("Import Expressions"));
-  EXPECT_THAT(CommandNames(host), Contains("Import Property Values"));
-  const auto alerts = Alerts(host);
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0].title, "Import Failed!");
+// After the deletion, a configuration the host refuses restores nothing onto
+// a project without the groups: the data file stays, the line says how to
+// get everything back, and undoing the deletion does.
+TEST(ImportRun, AnImportTheHostRefusesLeavesAWayBack) {
+  for (const char* importer : {"ImportClassifications", "ImportProperties"}) {
+    SCOPED_TRACE(importer);
+    testing_support::ScratchFolder data;
+    fvhost::HostOptions options = Options({Fail(importer, FvErr_NotOnSchema)});
+    options.specialFolder = data.path().string();
+    ProjectBuilder b = WallProject();
+    b.Set(b.Element("Wall", {"IfcWall"}), b.project().definitions[0].guid, "2HR");
+    InProcessHost host(b.Build(), options);
+    const fvhost::Project before = host.project();
+    ConfigFile file(WallConfiguration());
+    Choose(host, file.path());
+    RunMenu();
+    EXPECT_THAT(CommandNames(host), ElementsAre("Delete Property Groups", "Import Properties and Classifications"));
+    const std::string dataFile = (data.path() / "IFC+SG_Properties.csv").string();
+    ASSERT_FALSE(host.Report().empty());
+    EXPECT_EQ(host.Report().back(),
+              "Import Properties and Classifications: the configuration was not imported, so nothing is restored; "
+              "undoing \"Delete Property Groups\" gives back every deleted group with its expressions, option sets, "
+              "defaults and values; the values the export wrote are also kept in " + dataFile);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dataFile));
+    ASSERT_EQ(Alerts(host).size(), 1u);
+    EXPECT_EQ(Alerts(host)[0].message, failureMessage);
+    ASSERT_TRUE(host.host().Undo());
+    EXPECT_TRUE(host.project() == before);
+  }
 }
 
 TEST(ImportRun, AGroupThatStayedWithEverythingElseKeptIsAPartialSuccess) {
@@ -185,6 +243,7 @@ TEST(ImportRun, ACommandTheHostDoesNotRunHasItsLineAndTheAlertSaysWhatWasLost) {
   };
   {
     InProcessHost removal(WallProject().Build(), failing("Delete Property Groups"));
+    Choose(removal, file.path());
     RunMenu();
     EXPECT_THAT(removal.Report(), ElementsAre("Delete Property Groups: Failed with error code: " + Code(FvErr_General)));
     ASSERT_EQ(Alerts(removal).size(), 1u);

@@ -92,12 +92,12 @@ TEST(Wrappers, RunEachStepAsOneCommandUnderItsName) {
   InProcessHost host(WallProject().Build());
   quarnel::ResetRunStatus();
   quarnel::Config config;
-  Cancel(host);
   config.deleteProperties();
+  // No configuration was read: the import fails, changes nothing and leaves no undo step.
   config.importPropertiesAndClassifications();
   EXPECT_THAT(CommandNames(host), ElementsAre("Delete Property Groups", "Import Properties and Classifications"));
-  // The cancelled import changed nothing, so only the deletion can be undone.
   EXPECT_THAT(host.host().UndoStepNames(), ElementsAre("Delete Property Groups"));
+  EXPECT_THAT(host.Report(), testing::Contains("Import Properties and Classifications: no configuration file was read"));
 }
 
 TEST(Wrappers, ACommandTheHostRefusesByNameIsReportedWithItsError) {

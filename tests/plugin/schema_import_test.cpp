@@ -24,12 +24,24 @@ using namespace run_test;
 
 class SchemaImport : public ::testing::Test {
  protected:
-  // The step's outcome code.
+  // What the run makes of the file dialog that opens it.
+  quarnel::ConfigurationChoice Choice(InProcessHost& host) {
+    const quarnel::ConfigurationChoice choice = host.AsAddOn([] { return quarnel::Config().chooseConfiguration(); });
+    EXPECT_EQ(quarnel::chosenConfiguration.held, choice == quarnel::ConfigurationChoice::Read);
+    quarnel::ForgetChosenConfiguration();
+    return choice;
+  }
+
+  // The file chosen and read, then step 4's outcome code; -1 when the file
+  // was not read.
   int Import(InProcessHost& host) {
     quarnel::ResetRunStatus();
     return static_cast<int>(host.AsAddOn([] {
       quarnel::Config config;
-      return config.importPropertiesAndClassifications();
+      if (config.chooseConfiguration() != quarnel::ConfigurationChoice::Read) return quarnel::Outcome::NotRun;
+      const quarnel::Outcome outcome = config.importPropertiesAndClassifications();
+      quarnel::ForgetChosenConfiguration();
+      return outcome;
     }));
   }
 
@@ -89,19 +101,21 @@ TEST_F(SchemaImport, CancelCallsNoImporterAndReportsNothing) {
   InProcessHost host(Emptied(), Traced());
   const fvhost::Project before = host.project();
   Cancel(host);
-  EXPECT_EQ(Import(host), 0);
-  EXPECT_EQ(quarnel::importPropertiesAndClassificationsStatus, quarnel::Outcome::Failed);
+  EXPECT_EQ(Choice(host), quarnel::ConfigurationChoice::Cancelled);
   EXPECT_TRUE(ImportCalls(host).empty());
   EXPECT_TRUE(host.Report().empty());
   EXPECT_TRUE(host.project() == before);
 }
 
-TEST_F(SchemaImport, AFileOfAnotherTypeIsRefusedByTheDialogLikeACancel) {
-  InProcessHost host(Emptied(), Traced());
+// The dialog answers only an existing file of its type: anything else is a Cancel.
+TEST_F(SchemaImport, AFileOfAnotherTypeAMissingFileOrAFolderIsRefusedByTheDialogLikeACancel) {
   ConfigFile file(WallConfiguration(), "config.txt");
-  Choose(host, file.path());
-  EXPECT_EQ(Import(host), 0);
-  EXPECT_TRUE(ImportCalls(host).empty());
+  for (const std::string& path : {file.path(), file.folder() + "/missing.xml", file.folder()}) {
+    InProcessHost host(Emptied(), Traced());
+    Choose(host, path);
+    EXPECT_EQ(Choice(host), quarnel::ConfigurationChoice::Cancelled) << path;
+    EXPECT_TRUE(host.Report().empty());
+  }
 }
 
 TEST_F(SchemaImport, AFailedClassificationImportSkipsThePropertiesAndKeepsNothing) {
@@ -151,18 +165,6 @@ TEST_F(SchemaImport, AZeroByteInsideTheDocumentCutsItShort) {
   EXPECT_THAT(GroupNames(host.project()), ElementsAre("Office"));
 }
 
-TEST_F(SchemaImport, AnEmptyFileIsTheHostsToRefuse) {
-  InProcessHost host(Emptied());
-  const fvhost::Project before = host.project();
-  ConfigFile file("");
-  Choose(host, file.path());
-  EXPECT_EQ(Import(host), 2);
-  // The host says what is wrong; the step adds its own two lines.
-  ASSERT_GE(host.Report().size(), 2u);
-  EXPECT_THAT(host.Report()[host.Report().size() - 2], HasSubstr("Import Classifications: Failed with Error Code: "));
-  EXPECT_TRUE(host.project() == before);
-}
-
 // A socket at the chosen name: the dialog sees an existing file, and opening it fails.
 void BindSocket(const std::string& path) {
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -179,10 +181,9 @@ std::string Utf16LittleEndianWithMark(const std::string& ascii) {
   return bytes;
 }
 
-// Files the step never hands to the host: each is refused with its line
-// before any importer runs, the command fails with its line, and the project
-// is as it was. Before the refusals a FIFO held the run for ever and a link
-// to /dev/zero grew the text until the host aborted.
+// Files the run never hands to the host: each is refused with its one line
+// before anything changes. Before the refusals a FIFO held the run for ever
+// and a link to /dev/zero grew the text until the host aborted.
 TEST_F(SchemaImport, RefusesWhatIsNotAReadableUtf8RegularFile) {
   struct Case {
     const char* what;
@@ -190,6 +191,7 @@ TEST_F(SchemaImport, RefusesWhatIsNotAReadableUtf8RegularFile) {
     std::string line;  // after "Import Properties and Classifications: the file PATH"
   };
   const Case cases[] = {
+      {"an empty file", [](const std::string& path) { std::ofstream{path}; }, " is empty"},
       {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        " is not a regular file but a FIFO"},
       {"a link to /dev/zero",
@@ -213,15 +215,9 @@ TEST_F(SchemaImport, RefusesWhatIsNotAReadableUtf8RegularFile) {
     const std::string path = (std::filesystem::path(folder.path()).parent_path() / "config.xml").string();
     c.make(path);
     InProcessHost host(Emptied(), Traced());
-    const fvhost::Project before = host.project();
     Choose(host, path);
-    EXPECT_EQ(Import(host), 0);
-    EXPECT_THAT(ImportCalls(host), IsEmpty());
-    EXPECT_THAT(host.Report(), ElementsAre("Import Properties and Classifications: the file " + path + c.line,
-                                           "Import Properties and Classifications: Failed with error code: " +
-                                               Code(FvErr_General)));
-    EXPECT_TRUE(host.project() == before);
-    EXPECT_TRUE(host.host().UndoStepNames().empty());
+    EXPECT_EQ(Choice(host), quarnel::ConfigurationChoice::Refused);
+    EXPECT_THAT(host.Report(), ElementsAre("Import Properties and Classifications: the file " + path + c.line));
   }
 }
 

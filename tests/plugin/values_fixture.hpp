@@ -22,6 +22,7 @@
 #include "host/IfcGroup.hpp"
 #include "run/Config.hpp"
 #include "run/RunStatus.hpp"
+#include "schema/ConfigurationFile.hpp"
 #include "support/configuration_xml.hpp"
 #include "support/in_process_host.hpp"
 #include "support/project_builder.hpp"
@@ -75,8 +76,14 @@ void Reimport(testing_support::InProcessHost& host, Change change) {
   if (host.AsAddOn([] { return quarnel::Config().deleteProperties(); }) != quarnel::Outcome::Done)
     StepFailed(host, "Delete Property Groups");
   host.host().QueueDialogAnswer(answer);
-  if (host.AsAddOn([] { return quarnel::Config().importPropertiesAndClassifications(); }) != quarnel::Outcome::Done)
-    StepFailed(host, "Import Properties and Classifications");
+  const quarnel::Outcome imported = host.AsAddOn([] {
+    quarnel::Config config;
+    const bool read = config.chooseConfiguration() == quarnel::ConfigurationChoice::Read;
+    const quarnel::Outcome outcome = read ? config.importPropertiesAndClassifications() : quarnel::Outcome::NotRun;
+    quarnel::ForgetChosenConfiguration();
+    return outcome;
+  });
+  if (imported != quarnel::Outcome::Done) StepFailed(host, "Import Properties and Classifications");
 }
 inline void Reimport(testing_support::InProcessHost& host) {
   Reimport(host, [](fvhost::Project&) {});

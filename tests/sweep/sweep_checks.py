@@ -5,6 +5,9 @@ from dataclasses import dataclass
 
 OWNER = "Quarnel"
 SUCCESS_TITLE = "Import Successful"
+FAILURE_TITLE = "Import Failed!"
+# What the line says that tells the user how to get deleted groups back.
+WAY_BACK = 'undoing "Delete Property Groups" gives back'
 IFC_PREFIXES = ("SGPset_", "Pset_")
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:")
 STATUS_DONE = 0
@@ -185,6 +188,22 @@ def ending_alert_problems(events):
     return []
 
 
+def group_names(path):
+    with open(path, encoding="utf-8") as file:
+        return {group["name"] for group in json.load(file).get("propertyGroups", [])}
+
+
+def lost_group_problems(run, reference):
+    """A run that ends with the failure alert and without a group the project had must say how to
+    get it back."""
+    if FAILURE_TITLE not in alert_titles(run.events):
+        return []
+    lost = sorted(group_names(reference.original.saved) - group_names(run.saved))
+    if not lost or any(WAY_BACK in event.get("text", "") for event in run.events if event.get("event") == "report"):
+        return []
+    return [f"the failure alert, {len(lost)} groups lost ({', '.join(lost[:3])}), and no line says how to get them back"]
+
+
 def allowed_statuses(n, reference):
     # While the plug-in loads, a failed host call may make it decline to load, which the loader reports.
     return (STATUS_DONE, STATUS_ADDON_REFUSED) if n <= reference.load_calls else (STATUS_DONE,)
@@ -201,7 +220,7 @@ def problems_of_failed_run(run, n, reference):
                      for d in text_differences(reference.original.saved, run.saved)]
     if SUCCESS_TITLE in alert_titles(run.events):
         problems += [f"success alert, yet {d}" for d in content_differences(reference.plain.saved, run.saved)]
-    return problems + ending_alert_problems(run.events)
+    return problems + lost_group_problems(run, reference) + ending_alert_problems(run.events)
 
 
 def problems_of_undone_run(run, n, steps, reference):

@@ -98,6 +98,20 @@ class WhatCountsAsAFault(Files):
         self.assertEqual(checks.problems_of_failed_run(run(events=command + [line, failure], saved=original), 9,
                                                        reference), [])
 
+    def test_groups_lost_under_the_failure_alert_need_the_line_that_gives_them_back(self):
+        original = self.project("original.json", self.DEFINITION, [])
+        stripped = os.path.join(self.folder.name, "stripped.json")
+        with open(stripped, "w", encoding="utf-8") as file:
+            json.dump({"propertyGroups": [{"name": "Project Notes", "definitions": []}], "elements": []}, file)
+        reference = checks.Reference(run(saved=original), run(saved=original), 3)
+        events = [{"event": "command", "undoStep": True}, memory(0),
+                  {"event": "report", "text": "Import Classifications: Failed with Error Code: -2130313206"},
+                  {"event": "alert", "title": "Import Failed!", "message": "Please check Session Report for details."}]
+        way_back = {"event": "report", "text": 'Import Properties and Classifications: ... undoing "Delete Property '
+                                               'Groups" gives back every deleted group'}
+        self.assertTrue(checks.problems_of_failed_run(run(events=events, saved=stripped), 9, reference))
+        self.assertEqual(checks.problems_of_failed_run(run(events=events + [way_back], saved=stripped), 9, reference), [])
+
     def test_a_run_without_undo_steps_must_leave_the_project_as_it_was(self):
         original = self.project("original.json", self.DEFINITION, [])
         changed = self.project("changed.json", self.DEFINITION, [{"group": "Pset_WallCommon", "property": "Finish", "value": "Tile"}])
