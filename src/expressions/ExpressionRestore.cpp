@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "expressions/ExpressionCheckForm.hpp"
-#include "expressions/OptionText.hpp"
+#include "common/OptionText.hpp"
 #include "expressions/SavedButGone.hpp"
 #include "expressions/SnapshotStore.hpp"
 #include "host/HostApi.hpp"
@@ -14,7 +14,7 @@
 #include "host/Report.hpp"
 #include "run/Config.hpp"
 #include "run/RunStatus.hpp"
-#include "values/RowKey.hpp"
+#include "common/RowKey.hpp"
 
 namespace quarnel {
 

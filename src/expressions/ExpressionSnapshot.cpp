@@ -1,13 +1,13 @@
 // Step 1 of the import run: save the expressions, option sets and default
 // values of the IFC property definitions before their groups are deleted.
 // Reads the project only.
-#include "expressions/OptionText.hpp"
+#include "common/OptionText.hpp"
 #include "expressions/SnapshotStore.hpp"
 #include "host/HostApi.hpp"
 #include "host/IfcGroup.hpp"
 #include "host/Report.hpp"
 #include "run/Config.hpp"
-#include "values/RowKey.hpp"
+#include "common/RowKey.hpp"
 
 namespace quarnel {
 

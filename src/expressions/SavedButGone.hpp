@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Corbane/Corbane.hpp"
-#include "values/RowKey.hpp"
+#include "common/RowKey.hpp"
 
 namespace quarnel {
 

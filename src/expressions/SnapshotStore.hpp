@@ -3,7 +3,7 @@
 // to put back onto the new definitions, matched by group and definition name.
 //
 // One set of tables per loaded plug-in (static storage). Every table is keyed
-// by RowKey (values/RowKey.hpp), the key the data file uses too, so that two
+// by RowKey (common/RowKey.hpp), the key the data file uses too, so that two
 // different pairs of group and definition names never share an entry. Every
 // table is add-if-absent: the first value stored under a key stays. The
 // snapshot empties the tables before it fills them, so one run never restores
@@ -13,7 +13,7 @@
 
 #include "Corbane/Corbane.hpp"
 #include "Forvane/Records.hpp"
-#include "values/RowKey.hpp"
+#include "common/RowKey.hpp"
 
 namespace quarnel {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Nostrel/Nostrel.hpp"
-#include "values/Narrow.hpp"
+#include "common/Narrow.hpp"
 
 namespace quarnel {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "values/ByteSet.hpp"
+#include "common/ByteSet.hpp"
 
 namespace quarnel {
 

@@ -6,7 +6,7 @@
 //
 // One record per element property, seven fields: element guid text, group
 // name, property name, value type word, measure word, collection word, value
-// (the words: RecordWords.hpp).
+// (the words: common/TypeWords.hpp).
 // Records are CSV: a field that holds a comma, a double quote, a CR or an LF
 // is put in double quotes with each inner quote doubled, so that any name or
 // text travels unchanged; a record ends with one LF. All records of an element
@@ -28,7 +28,7 @@
 
 #include "Corbane/Corbane.hpp"
 #include "Nostrel/Nostrel.hpp"
-#include "values/Narrow.hpp"
+#include "common/Narrow.hpp"
 
 namespace quarnel {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "values/ByteSet.hpp"
+#include "common/ByteSet.hpp"
 
 namespace quarnel {
 

@@ -10,7 +10,7 @@
 #include "Nostrel/Nostrel.hpp"
 #include "values/DataFile.hpp"
 #include "values/DataFileHold.hpp"
-#include "values/Narrow.hpp"
+#include "common/Narrow.hpp"
 
 namespace quarnel {
 

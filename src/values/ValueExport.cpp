@@ -3,7 +3,7 @@
 // project; runs outside any undoable command.
 #include <charconv>
 
-#include "expressions/OptionText.hpp"
+#include "common/OptionText.hpp"
 #include "host/HostApi.hpp"
 #include "host/IfcGroup.hpp"
 #include "host/Report.hpp"
@@ -12,8 +12,8 @@
 #include "values/DataFileHold.hpp"
 #include "values/DataFileWriter.hpp"
 #include "values/DefinitionMemo.hpp"
-#include "values/Narrow.hpp"
-#include "values/RecordWords.hpp"
+#include "common/Narrow.hpp"
+#include "common/TypeWords.hpp"
 
 namespace quarnel {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "expressions/OptionText.hpp"
+#include "common/OptionText.hpp"
 #include "host/HostApi.hpp"
 #include "host/IfcGroup.hpp"
 #include "host/Report.hpp"
@@ -21,9 +21,9 @@
 #include "values/DataFileHold.hpp"
 #include "values/DataFileReader.hpp"
 #include "values/DefinitionMemo.hpp"
-#include "values/Narrow.hpp"
-#include "values/RecordWords.hpp"
-#include "values/RowKey.hpp"
+#include "common/Narrow.hpp"
+#include "common/TypeWords.hpp"
+#include "common/RowKey.hpp"
 
 namespace quarnel {
 

@@ -18,7 +18,7 @@
 #include "support/in_process_host.hpp"
 #include "support/project_builder.hpp"
 #include "support/transcript_events.hpp"
-#include "values/RowKey.hpp"
+#include "common/RowKey.hpp"
 
 namespace expressions_test {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "values/RowKey.hpp"
+#include "common/RowKey.hpp"
 
 namespace {
 

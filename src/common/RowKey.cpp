@@ -1,4 +1,4 @@
-#include "values/RowKey.hpp"
+#include "common/RowKey.hpp"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "Corbane/Corbane.hpp"
-#include "values/ByteSet.hpp"
+#include "common/ByteSet.hpp"
 
 namespace quarnel {
 

@@ -1,5 +1,6 @@
-// The words a data file record carries for its definition: the value type,
-// the measure and the collection, and the word of a value left undefined.
+// The words of a definition's value type, measure and collection, as data
+// file records carry them and report lines name them, and the word of a
+// value left undefined.
 #pragma once
 
 #include <string_view>

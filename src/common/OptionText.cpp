@@ -1,4 +1,4 @@
-#include "expressions/OptionText.hpp"
+#include "common/OptionText.hpp"
 
 #include <charconv>
 

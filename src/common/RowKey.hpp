@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "Corbane/Corbane.hpp"
-#include "values/Narrow.hpp"
+#include "common/Narrow.hpp"
 
 namespace quarnel {
 

@@ -1,4 +1,4 @@
-#include "values/RecordWords.hpp"
+#include "common/TypeWords.hpp"
 
 #include "Forvane/Records.hpp"
 

@@ -1,4 +1,4 @@
-#include "values/Narrow.hpp"
+#include "common/Narrow.hpp"
 
 namespace quarnel {
 
