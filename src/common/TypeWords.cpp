@@ -35,4 +35,26 @@ const char* CollectionWord(Int32 collectionType) noexcept {
   }
 }
 
+namespace {
+
+// The code in [first, last] whose word is `word`, or 0.
+Int32 CodeOfWord(std::string_view word, const char* (*wordOf)(Int32) noexcept, Int32 first, Int32 last) noexcept {
+  if (word.empty()) return 0;
+  for (Int32 code = first; code <= last; ++code)
+    if (word == wordOf(code)) return code;
+  return 0;
+}
+
+}  // namespace
+
+Int32 ValueTypeOfWord(std::string_view word) noexcept {
+  return CodeOfWord(word, ValueTypeWord, API_VariantInteger, API_VariantBoolean);
+}
+Int32 MeasureOfWord(std::string_view word) noexcept {
+  return CodeOfWord(word, MeasureWord, API_MeasureDefault, API_MeasureAngle);
+}
+Int32 CollectionOfWord(std::string_view word) noexcept {
+  return CodeOfWord(word, CollectionWord, API_SingleCollection, API_MultipleChoiceCollection);
+}
+
 }  // namespace quarnel

@@ -16,6 +16,11 @@ const char* ValueTypeWord(Int32 valueType) noexcept;
 const char* MeasureWord(Int32 measureType) noexcept;
 const char* CollectionWord(Int32 collectionType) noexcept;
 
+// The codes back from the words; 0 for a word that names none.
+Int32 ValueTypeOfWord(std::string_view word) noexcept;
+Int32 MeasureOfWord(std::string_view word) noexcept;
+Int32 CollectionOfWord(std::string_view word) noexcept;
+
 inline constexpr const char* singleValueWord = "SingleValue";
 inline constexpr const char* singleChoiceWord = "SingleValueFromCollection";
 inline constexpr const char* listWord = "ListValue";

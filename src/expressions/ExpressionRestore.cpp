@@ -7,6 +7,9 @@
 
 #include "expressions/ExpressionCheckForm.hpp"
 #include "common/OptionText.hpp"
+#include "common/ShownValue.hpp"
+#include "common/TypeChange.hpp"
+#include "common/TypeWords.hpp"
 #include "expressions/SavedButGone.hpp"
 #include "expressions/SnapshotStore.hpp"
 #include "host/HostApi.hpp"
@@ -37,7 +40,7 @@ Array<UniString> AcceptedExpressions(const Array<UniString>& savedTexts, const U
     const HostError error = host::CheckPropertyExpressionString(ExpressionCheckForm(text));
     if (error != FvErr_NoError) {
       // verbatim: "propertry", and no blank before "failed"
-      Report(error, "Import Expressions and Option Sets: Expression check ", Name(text), " for propertry ",
+      Report(error, "Import Expressions and Option Sets: Expression check ", Text(text), " for propertry ",
              Name(groupName), ":", Name(definitionName), "failed with error %d");
       MarkPartial();
       continue;
@@ -57,6 +60,10 @@ void RestoreExpressions(API_PropertyDefinition& definition, const UniString& gro
   if (error != FvErr_NoError) {
     Report(error, "Import Expressions and Option Sets: ChangePropertyDefinition (Expression) for property ",
            Name(groupName), ":", Name(definition.name), " failed with error code %d");
+    Report(FvErr_NoError, "Import Expressions and Option Sets: ",
+           definition.defaultValue.propertyExpressions.GetSize() == 1 ? "expression " : "expressions ",
+           Shown(QuotedTexts(definition.defaultValue.propertyExpressions)), " of ", Name(groupName), ":",
+           Name(definition.name), " not restored");
     MarkPartial();
   }
 }
@@ -82,6 +89,8 @@ void RebindDefaultOption(API_PropertyDefinition& definition, const UniString& gr
            "Import Expressions and Option Sets: ChangePropertyDefinition (Option Set) to set default property for "
            "property ",
            Name(groupName), ":", Name(definition.name), " failed with error code %d");
+    Report(FvErr_NoError, "Import Expressions and Option Sets: default option ", Shown(QuotedText(defaultOptionText)),
+           " of ", Name(groupName), ":", Name(definition.name), " not restored");
     MarkPartial();
   }
 }
@@ -100,19 +109,30 @@ void RestoreOptionSet(API_PropertyDefinition& definition, const UniString& group
   if (error != FvErr_NoError) {
     Report(error, "Import Expressions and Option Sets: ChangePropertyDefinition (Option Set) for property ",
            Name(groupName), ":", Name(definition.name), " failed with error code %d");
+    Array<UniString> optionTexts;
+    for (const API_SingleEnumerationVariant& option : savedOptions) optionTexts.Push(OptionDisplayText(option));
+    Report(FvErr_NoError, "Import Expressions and Option Sets: option set ", Shown(QuotedTexts(optionTexts)), " of ",
+           Name(groupName), ":", Name(definition.name), " not restored");
     MarkPartial();
     return;
   }
   if (defaultOptionText != nullptr) RebindDefaultOption(definition, groupName, *defaultOptionText);
 }
 
-void RestoreDefaultValue(API_PropertyDefinition& definition, const UniString& groupName,
-                         const API_PropertyValue& savedValue) {
-  definition.defaultValue.basicValue = savedValue;
+// The default a definition had, as a line shows it.
+UniString SavedDefaultShown(const RowKey& key, const API_PropertyValue& savedValue, const ValueKind& kind) {
+  return ShownValue(savedValue, kind, savedDefaultChoices.GetPtr(key));
+}
+
+void ChangeDefaultValue(API_PropertyDefinition& definition, const UniString& groupName,
+                        const API_PropertyValue& value, const UniString& savedShown) {
+  definition.defaultValue.basicValue = value;
   const HostError error = host::ChangePropertyDefinition(definition);
   if (error != FvErr_NoError) {
     Report(error, "Import Default Values: ChangePropertyDefinition (Default Value) for property ", Name(groupName),
            ":", Name(definition.name), " failed with error code %d");
+    Report(FvErr_NoError, "Import Default Values: default value ", Shown(savedShown), " of ", Name(groupName), ":",
+           Name(definition.name), " not restored");
     MarkPartial();
   }
 }
@@ -122,7 +142,8 @@ void RestoreDefaultValue(API_PropertyDefinition& definition, const UniString& gr
 // no longer offered is reported and the others are kept; with none left the
 // default stays as the configuration made it.
 void RestoreDefaultChoices(API_PropertyDefinition& definition, const UniString& groupName,
-                           const API_PropertyValue& savedValue, const Array<UniString>& choiceTexts) {
+                           const API_PropertyValue& savedValue, const Array<UniString>& choiceTexts,
+                           const UniString& savedShown) {
   API_PropertyValue value = savedValue;
   value.listVariant.Clear();
   for (const UniString& text : choiceTexts) {
@@ -130,7 +151,7 @@ void RestoreDefaultChoices(API_PropertyDefinition& definition, const UniString& 
       value.listVariant.Push(option->keyVariant);
       continue;
     }
-    Report(FvErr_NoError, "Import Default Values: option ", Name(QuotedText(text)), " of ", Name(groupName), ":",
+    Report(FvErr_NoError, "Import Default Values: option ", Shown(QuotedText(text)), " of ", Name(groupName), ":",
            Name(definition.name), " is no longer offered; it is not restored in the default value");
     MarkPartial();
   }
@@ -139,7 +160,37 @@ void RestoreDefaultChoices(API_PropertyDefinition& definition, const UniString& 
            Name(definition.name), " is offered any more; the default value stays as the configuration made it");
     return;
   }
-  RestoreDefaultValue(definition, groupName, value);
+  ChangeDefaultValue(definition, groupName, value, savedShown);
+}
+
+// A saved default goes back onto a definition of the kind it was saved from,
+// or of a kind it converts to exactly; on any other its value is named, with
+// the kind it had and has.
+void RestoreDefaultValue(API_PropertyDefinition& definition, const UniString& groupName, const RowKey& key,
+                         const API_PropertyValue& savedValue) {
+  const ValueKind now{definition.collectionType, definition.valueType, definition.measureType};
+  const ValueKind* savedKind = savedDefaultKinds.GetPtr(key);
+  const ValueKind was = savedKind != nullptr ? *savedKind : now;
+  const Conversion conversion = ConversionBetween(was, now);
+  const UniString shown = SavedDefaultShown(key, savedValue, was);
+  if (!conversion.Kept()) {
+    const bool collection = conversion.fit == Fit::Collection, valueType = conversion.fit == Fit::ValueType;
+    const char* from = collection ? CollectionWord(was.collectionType)
+                       : valueType ? ValueTypeWord(was.valueType) : MeasureWord(was.measureType);
+    const char* to = collection ? CollectionWord(now.collectionType)
+                     : valueType ? ValueTypeWord(now.valueType) : MeasureWord(now.measureType);
+    Report(FvErr_NoError, "Import Default Values: ",
+           collection ? "collection type" : valueType ? "value type" : "measure type", " of ", Name(groupName), ":",
+           Name(definition.name), " changed from ", from, " to ", to, "; default value ", Shown(shown),
+           " not restored");
+    MarkPartial();
+    return;
+  }
+  if (const Array<UniString>* choices = savedDefaultChoices.GetPtr(key))
+    return RestoreDefaultChoices(definition, groupName, savedValue, *choices, shown);
+  API_PropertyValue value = savedValue;
+  Convert(value, conversion);
+  ChangeDefaultValue(definition, groupName, value, shown);
 }
 
 // Expressions first, then an option set, then a default value: at most one.
@@ -153,10 +204,7 @@ void RestoreDefinition(API_PropertyDefinition& definition, const UniString& grou
   } else if (const Array<API_SingleEnumerationVariant>* options = savedOptionSets.GetPtr(key)) {
     RestoreOptionSet(definition, groupName, key, *options);
   } else if (const API_PropertyValue* value = savedDefaultValues.GetPtr(key)) {
-    if (const Array<UniString>* choices = savedDefaultChoices.GetPtr(key))
-      RestoreDefaultChoices(definition, groupName, *value, *choices);
-    else
-      RestoreDefaultValue(definition, groupName, *value);
+    RestoreDefaultValue(definition, groupName, key, *value);
   } else {
     return;
   }

@@ -47,6 +47,7 @@ Array<UniString> DefaultChoiceTexts(const API_PropertyDefinition& definition) {
 bool SaveDefaultValue(const RowKey& key, const API_PropertyDefinition& definition) {
   const API_PropertyValue& defaultValue = definition.defaultValue.basicValue;
   if (!savedDefaultValues.Add(key, defaultValue)) return false;
+  savedDefaultKinds.Add(key, ValueKind{definition.collectionType, definition.valueType, definition.measureType});
   // Even a null default may hold keys, which must not go back as they are.
   if (definition.collectionType == API_MultipleChoiceCollection)
     savedDefaultChoices.Add(key, DefaultChoiceTexts(definition));

@@ -1,5 +1,6 @@
 #include "expressions/SavedButGone.hpp"
 
+#include "common/ShownValue.hpp"
 #include "expressions/SnapshotStore.hpp"
 #include "host/HostApi.hpp"
 #include "host/Report.hpp"
@@ -12,19 +13,10 @@ using Corbane::UniString;
 
 namespace {
 
-UniString QuotedList(const Array<UniString>& texts) {
-  UniString list;
-  for (const UniString& text : texts) {
-    if (!list.IsEmpty()) list += ", ";
-    list += QuotedText(text);
-  }
-  return list;
-}
-
 void ReportExpressions(const SavedDefinition& saved, const Array<UniString>& texts) {
   Report(FvErr_NoError, "Import Expressions and Option Sets: property ", Name(saved.groupName), ":",
          Name(saved.definitionName), " is not in the new configuration; ",
-         texts.GetSize() == 1 ? "expression " : "expressions ", Name(QuotedList(texts)), " not restored");
+         texts.GetSize() == 1 ? "expression " : "expressions ", Shown(QuotedTexts(texts)), " not restored");
 }
 
 void ReportOptionSet(const SavedDefinition& saved, const Array<API_SingleEnumerationVariant>& options) {
@@ -34,39 +26,11 @@ void ReportOptionSet(const SavedDefinition& saved, const Array<API_SingleEnumera
          options.GetSize() == 1 ? " option" : " options", " not restored");
 }
 
-// The host shows a value by the definition's codes alone, so the saved codes
-// stand in for the definition that is gone. A multiple-choice default keeps
-// only its options' texts; the host shows those joined the same way.
-HostError ShowDefaultValue(const SavedDefinition& saved, const API_PropertyValue& value, UniString& text) {
-  if (const Array<UniString>* choices = savedDefaultChoices.GetPtr(saved.key)) {
-    if (value.variantStatus != API_ValueNormal) return FvErr_NoError;
-    for (const UniString& choice : *choices) {
-      if (!text.IsEmpty()) text += "; ";
-      text += choice;
-    }
-    return FvErr_NoError;
-  }
-  ElementPropertyRecord record;
-  record.definition.name = saved.definitionName;
-  record.definition.collectionType = saved.collectionType;
-  record.definition.valueType = saved.valueType;
-  record.definition.measureType = saved.measureType;
-  record.status = API_PropertyKnown;
-  record.value = value;
-  return host::GetPropertyValueString(record, text);
-}
-
 void ReportDefaultValue(const SavedDefinition& saved, const API_PropertyValue& value) {
-  UniString shown;
-  const HostError error = ShowDefaultValue(saved, value, shown);
-  if (error != FvErr_NoError) {
-    Report(error, "Import Default Values: property ", Name(saved.groupName), ":", Name(saved.definitionName),
-           " is not in the new configuration; its default value not restored (GetPropertyValueString failed with "
-           "error code %d)");
-    return;
-  }
+  const ValueKind kind{saved.collectionType, saved.valueType, saved.measureType};
   Report(FvErr_NoError, "Import Default Values: property ", Name(saved.groupName), ":", Name(saved.definitionName),
-         " is not in the new configuration; default value ", Name(QuotedText(shown)), " not restored");
+         " is not in the new configuration; default value ",
+         Shown(ShownValue(value, kind, savedDefaultChoices.GetPtr(saved.key))), " not restored");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ HashTable<RowKey, Array<API_SingleEnumerationVariant>> savedOptionSets;
 HashTable<RowKey, UniString> savedDefaultOptions;
 HashTable<RowKey, API_PropertyValue> savedDefaultValues;
 HashTable<RowKey, Array<UniString>> savedDefaultChoices;
+HashTable<RowKey, ValueKind> savedDefaultKinds;
 Array<SavedDefinition> savedDefinitions;
 
 void EmptySnapshotStore() noexcept {
@@ -19,12 +20,14 @@ void EmptySnapshotStore() noexcept {
   savedDefaultOptions.Clear();
   savedDefaultValues.Clear();
   savedDefaultChoices.Clear();
+  savedDefaultKinds.Clear();
   savedDefinitions.Clear();
 }
 
 bool SnapshotStoreIsEmpty() noexcept {
   return savedExpressions.IsEmpty() && savedOptionSets.IsEmpty() && savedDefaultOptions.IsEmpty() &&
-         savedDefaultValues.IsEmpty() && savedDefaultChoices.IsEmpty() && savedDefinitions.IsEmpty();
+         savedDefaultValues.IsEmpty() && savedDefaultChoices.IsEmpty() && savedDefaultKinds.IsEmpty() &&
+         savedDefinitions.IsEmpty();
 }
 
 }  // namespace quarnel

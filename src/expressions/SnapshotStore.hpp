@@ -14,6 +14,7 @@
 #include "Corbane/Corbane.hpp"
 #include "Forvane/Records.hpp"
 #include "common/RowKey.hpp"
+#include "common/TypeChange.hpp"
 
 namespace quarnel {
 
@@ -29,6 +30,9 @@ extern Corbane::HashTable<RowKey, API_PropertyValue> savedDefaultValues;
 // its order. Option keys do not survive the re-import; these texts find the
 // options again.
 extern Corbane::HashTable<RowKey, Corbane::Array<Corbane::UniString>> savedDefaultChoices;
+// The kind of definition a saved default value was of, so that the value is
+// set again only where it fits as it is or converts exactly.
+extern Corbane::HashTable<RowKey, ValueKind> savedDefaultKinds;
 
 // A definition that gave the tables something, as the restore needs it when
 // the re-import no longer has it: to name it, and to show its default value

@@ -4,37 +4,65 @@
 // odd spellings and blanks included. Never tidy one; each odd one is marked
 // "verbatim:" where it is defined.
 //
-// A line is fixed pieces joined with names. The fixed pieces are the line's
-// format text and carry its one placeholder for the error code; a name (a
-// group, a definition, an element guid text, an expression) is plain text, so
-// every '%' in it is doubled before the line goes to the host's printf-style
-// WriteReport. Example:
+// A line is fixed pieces joined with names and values. The fixed pieces are
+// the line's format text and carry its one placeholder for the error code;
+// everything else is plain text, so every '%' in it is doubled before the
+// line goes to the host's printf-style WriteReport. Example:
 //
 //   Report(error, "Removing Property: DeletePropertyGroup ", Name(group.name),
 //          " failed with error code: %d");
+//
+// Nothing that enters a line can make it two lines or drive a terminal, and
+// what a person reads back is what was there: a backslash is written \\, a
+// line end \n or \r, a tab \t, any other control or formatting character
+// \xHH or \uHHHH. A name (a group, a property, an option, an element guid
+// text, a path) also has each double quote written \", as has a quoted value.
 #pragma once
 
 #include <utility>
 
+#include "Corbane/Array.hpp"
 #include "Corbane/UniString.hpp"
 #include "Forvane/Errors.hpp"
 
 namespace quarnel {
 
-// Marks a text that enters a report line literally.
+// A name that enters a line: escaped as above.
 struct Name {
   explicit Name(const Corbane::UniString& literal) : text(literal) {}
   const Corbane::UniString& text;
 };
 
+// A text that enters a line as written, double quotes and all (an expression
+// text): escaped as above, but for its quotes.
+struct Text {
+  explicit Text(const Corbane::UniString& literal) : text(literal) {}
+  const Corbane::UniString& text;
+};
+
+// A text that is already in the form a line shows it (a QuotedText, a list of
+// them, a number): only its '%' are doubled.
+struct Shown {
+  explicit Shown(const Corbane::UniString& formed) : text(formed) {}
+  const Corbane::UniString& text;
+};
+
 // A text that a line names so that a person can carry it over by hand: in
-// quotes, a line end written \n (or \r), so that one line of the Session Report
-// stays one line, and past 200 characters cut, with its length given.
+// double quotes, escaped as above, and past 200 characters cut, with its
+// length given.
 Corbane::UniString QuotedText(const Corbane::UniString& text);
+
+// Each text quoted, joined by ", ".
+Corbane::UniString QuotedTexts(const Corbane::Array<Corbane::UniString>& texts);
+
+// `text` escaped as above, appended to `out`; with `quotes` its double quotes too.
+void AppendEscaped(Corbane::UniString& out, const Corbane::UniString& text, bool quotes = true);
 
 namespace detail {
 void AppendPiece(Corbane::UniString& format, const char* fixed);
 void AppendPiece(Corbane::UniString& format, const Name& name);
+void AppendPiece(Corbane::UniString& format, const Text& text);
+void AppendPiece(Corbane::UniString& format, const Shown& shown);
 void WriteReportFormat(const Corbane::UniString& format, HostError error);
 }  // namespace detail
 

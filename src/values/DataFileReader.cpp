@@ -98,8 +98,7 @@ bool DataFileReader::ReadQuoted(Bytes& field) {
     position_ += static_cast<std::size_t>(quote - begin) + 1;
     Count(1);
     if (!Fill() || buffer_[position_] != '"') return true;
-    Count(1);
-    Keep(field, "\"", 1);
+    Keep(field, "\"", 1);  // the doubled quote's second byte, counted once
     ++position_;
   }
   return false;

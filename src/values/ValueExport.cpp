@@ -3,7 +3,11 @@
 // project; runs outside any undoable command.
 #include <charconv>
 
+#include "common/LossSummary.hpp"
+#include "common/Narrow.hpp"
 #include "common/OptionText.hpp"
+#include "common/ShownValue.hpp"
+#include "common/TypeWords.hpp"
 #include "host/HostApi.hpp"
 #include "host/IfcGroup.hpp"
 #include "host/Report.hpp"
@@ -12,8 +16,7 @@
 #include "values/DataFileHold.hpp"
 #include "values/DataFileWriter.hpp"
 #include "values/DefinitionMemo.hpp"
-#include "common/Narrow.hpp"
-#include "common/TypeWords.hpp"
+#include "values/RowValue.hpp"
 
 namespace quarnel {
 
@@ -34,6 +37,17 @@ void WriteNumber(Bytes& out, Number number) {
   out.assign(text, end.ptr);
 }
 
+constexpr const char* exportStep = "Export Property Values";
+constexpr const char* notKept = "not kept";
+
+// Why values are not kept, as the summary lines say it.
+namespace why {
+constexpr const char* linkedCopy = "they are on linked copies";
+constexpr const char* notShown = "the host could not show them";
+constexpr const char* tooLong = "they are longer than the data file takes";
+constexpr const char* notWritten = "they could not be written to the data file";
+}  // namespace why
+
 void PlaceDataFile() {
   dataFileLocation = Nostrel::Location();
   host::GetSpecialFolder(FvFolder_Data, dataFileLocation);
@@ -42,7 +56,7 @@ void PlaceDataFile() {
 
 class ValueExport {
  public:
-  explicit ValueExport(DataFileWriter& writer) : writer_(writer) {}
+  ValueExport(DataFileWriter& writer, LossSummary& losses) : writer_(writer), losses_(losses) {}
 
   void ExportElement(const API_Guid& element) {
     APIGuid2Guid(element).ToText(elementBytes_);
@@ -57,6 +71,7 @@ class ValueExport {
       return;
     }
     linkedCopy_ = !header.linkGuid.IsNull();
+    if (linkedCopy_) APIGuid2Guid(header.linkGuid).ToText(copiedBytes_);
     Array<API_PropertyDefinition> definitions;
     if (HostError error = host::GetElementPropertyDefinitions(element, definitions); error != FvErr_NoError) {
       Report(error, "Export Property Values: GetPropertyDefinitions for element ", Name(ElementText()),
@@ -98,10 +113,12 @@ class ValueExport {
     if (property.isDefault || property.status != API_PropertyKnown) return;
     if (linkedCopy_) {
       // A linked copy's values are not written, yet deleting the group takes
-      // them: say so, rather than lose them in silence.
+      // them: say so, with the value and the element it copies, rather than
+      // lose them in silence.
       Report(FvErr_NoError, "Export Property Values: value of element ", Name(ElementText()), " for property ",
-             Name(group.name), ":", Name(definition.name), " is on a linked copy and is not kept");
-      failed_ = true;
+             Name(group.name), ":", Name(definition.name), " is on a linked copy of element ",
+             Name(UniString(copiedBytes_)), "; value ", Shown(ShownValue(definition, property.value)), " not kept");
+      Lost(group.name, definition.name, why::linkedCopy);
       return;
     }
     // The record carries the value as the host stores it, and that is what
@@ -111,7 +128,10 @@ class ValueExport {
       // verbatim: "Export Default Property Values" for an element's own value, and "Error Code : % d"
       Report(error, "Export Default Property Values: GetPropertyValueString of element ", Name(ElementText()),
              " for property ", Name(group.name), ":", Name(definition.name), " failed with Error Code : % d");
-      failed_ = true;
+      Report(FvErr_NoError, "Export Property Values: value ", Shown(ShownValue(definition, property.value)),
+             " of element ", Name(ElementText()), " for property ", Name(group.name), ":", Name(definition.name),
+             " not kept");
+      Lost(group.name, definition.name, why::notShown);
       return;
     }
     WriteRow(*definitionFields, definition, property.value);  // a row that does not reach the file is named by LostRows
@@ -174,10 +194,17 @@ class ValueExport {
     }
   }
 
+  void Lost(const UniString& groupName, const UniString& propertyName, const char* reason) {
+    failed_ = true;
+    losses_.Count(groupName, propertyName, reason);
+  }
+
   DataFileWriter& writer_;
+  LossSummary& losses_;
   bool failed_ = false;
   bool linkedCopy_ = false;  // of the element being exported
   char elementBytes_[37] = {};  // the current element's guid text, as the file holds it
+  char copiedBytes_[37] = {};   // of the element a linked copy copies
   Bytes value_, item_;  // a row's texts; they keep their storage from row to row
   struct KnownDefinition {
     bool kept = false;
@@ -187,22 +214,26 @@ class ValueExport {
   UniString shown_, optionText_;
 };
 
-// Names each row that may not be in the data file, from the row's own text,
-// so that no value the deletion of the groups takes is lost without a word.
+// Names each row that may not be in the data file, with its value, from the
+// row's own text, so that no value the deletion of the groups takes is lost
+// without a word.
 class LostRows final : public DataFileWriter::LostRecords {
  public:
+  explicit LostRows(LossSummary& losses) noexcept : losses_(losses) {}
+
   void Lost(std::string_view record, DataFileWriter::Loss why) noexcept override {
     any_ = true;
     try {
       Corbane::UIndex count = 0;
-      if (!SplitNestedRecord(record, fields_, count) || count < 3) return;  // never so: the writer made the record
+      // never otherwise: the writer made the record
+      if (!SplitNestedRecord(record, fields_, count) || count < valueRowFieldCount) return;
       const UniString element = Widen(fields_[0]), group = Widen(fields_[1]), property = Widen(fields_[2]);
-      if (why == DataFileWriter::Loss::TooLong)
-        Report(FvErr_NoError, "Export Property Values: value of element ", Name(element), " for property ",
-               Name(group), ":", Name(property), " is longer than the data file takes; it is not kept");
-      else
-        Report(FvErr_NoError, "Export Property Values: value of element ", Name(element), " for property ",
-               Name(group), ":", Name(property), " could not be written to the data file");
+      const bool tooLong = why == DataFileWriter::Loss::TooLong;
+      Report(FvErr_NoError, "Export Property Values: value of element ", Name(element), " for property ",
+             Name(group), ":", Name(property),
+             tooLong ? " is longer than the data file takes" : " could not be written to the data file", "; value ",
+             Shown(ShownValue(RowOf(record))), " not kept");
+      losses_.Count(group, property, tooLong ? why::tooLong : why::notWritten);
     } catch (...) {
       // Out of memory for the line itself: the step's outcome still says values are missing.
     }
@@ -211,7 +242,19 @@ class LostRows final : public DataFileWriter::LostRecords {
   bool Any() const noexcept { return any_; }
 
  private:
+  // The row's value as the import would read it. A value field holds a
+  // double quote only when it is quoted, so a record that ends in one ends in
+  // a quoted value.
+  const RowTexts& RowOf(std::string_view record) {
+    row_.valueType = fields_[3], row_.measure = fields_[4], row_.collection = fields_[5];
+    row_.valueText = fields_[6];
+    row_.valueQuoted = record.back() == '"';
+    return row_;
+  }
+
+  LossSummary& losses_;
   Array<Bytes> fields_;
+  RowTexts row_;
   bool any_ = false;
 };
 
@@ -235,7 +278,8 @@ Outcome Config::exportPropertyValues() {
     ReportInUse();
     return Outcome::Failed;
   }
-  LostRows lost;
+  LossSummary losses(exportStep, notKept);
+  LostRows lost(losses);
   DataFileWriter writer(&lost);
   if (taken != DataFileHold::Taken::Held || !writer.Open(dataFileLocation)) {
     dataFileHold.Release();
@@ -248,9 +292,10 @@ Outcome Config::exportPropertyValues() {
   // the command always has; nothing goes through it, the writer owns the file. Made after the file, which it then only finds:
   // made before, it would create a file at the name that is not the run's own.
   const Nostrel::File file(dataFileLocation, Nostrel::File::Create);
-  ValueExport run(writer);
+  ValueExport run(writer, losses);
   for (const API_Guid& element : elements) run.ExportElement(element);
   const bool complete = writer.Close();
+  losses.Report();
   if (!complete && !lost.Any())
     Report(FvErr_NoError, "Export Property Values: CSV (data) File could not be written completely");
   return complete ? run.Result() : Outcome::Partial;

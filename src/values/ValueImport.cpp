@@ -6,43 +6,32 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
-#include <string>
 #include <string_view>
-#include <system_error>
 
-#include "common/OptionText.hpp"
+#include "common/LossSummary.hpp"
+#include "common/Narrow.hpp"
+#include "common/RowKey.hpp"
+#include "common/TypeChange.hpp"
+#include "common/TypeWords.hpp"
 #include "host/HostApi.hpp"
 #include "host/IfcGroup.hpp"
 #include "host/Report.hpp"
 #include "run/Config.hpp"
 #include "run/RunStatus.hpp"
+#include "values/ConfiguredProperties.hpp"
 #include "values/DataFile.hpp"
 #include "values/DataFileHold.hpp"
 #include "values/DataFileReader.hpp"
 #include "values/DefinitionMemo.hpp"
-#include "common/Narrow.hpp"
-#include "common/TypeWords.hpp"
-#include "common/RowKey.hpp"
+#include "values/RowValue.hpp"
+#include "values/ValueFill.hpp"
 
 namespace quarnel {
 
 namespace {
 
-// One row's four texts as the data file holds them, 8-bit in the default
-// character code, and read in that form: words and numbers are plain ASCII,
-// the same in both forms, and only a string value or a choice text that is
-// not plain ASCII is turned into text. A short text then needs no block of
-// its own, and a row that takes over a removed row's storage needs none at all.
-struct RowTexts {
-  Bytes valueType;
-  Bytes measure;
-  Bytes collection;
-  Bytes valueText;
-  bool valueQuoted = false;
-  bool taken = false;         // a definition of the element took the row
-  Corbane::UIndex order = 0;  // the row's place among the element's rows in the file
-};
+constexpr const char* importStep = "Import Property Values";
+constexpr const char* notRestored = "not restored";
 
 // Row key -> the row's texts, for the element being restored.
 using ElementRows = Corbane::HashTable<RowKey, RowTexts>;
@@ -51,127 +40,38 @@ using ElementRows = Corbane::HashTable<RowKey, RowTexts>;
 // with the others and is partial.
 void MarkPartial() noexcept { importPropertyValuesStatus = Outcome::Partial; }
 
-bool IsWord(std::string_view text, std::string_view word) noexcept { return text == word; }
+// Why values are not restored, as the summary lines say it.
+namespace why {
+constexpr const char* notConfigured = "the property is not in the new configuration";
+constexpr const char* notAvailable = "the property is no longer available for the elements";
+constexpr const char* notConfiguredOrAvailable =
+    "the property is not in the new configuration or not available for the elements";
+constexpr const char* unmatched = "their definitions could not be matched";
+constexpr const char* collection = "the collection type changed";
+constexpr const char* valueType = "the value type changed";
+constexpr const char* measure = "the measure type changed";
+constexpr const char* unreadable = "they cannot be read";
+constexpr const char* optionGone = "their options are no longer offered";
+constexpr const char* refused = "the host did not take them";
+constexpr const char* cut = "they are cut short in the data file";
+constexpr const char* tooLong = "they are longer than the data file takes";
+}  // namespace why
 
-enum class ValueForm { Cleared, Undefined, Value };
-
-ValueForm FormOf(const RowTexts& row) noexcept {
-  if (row.valueQuoted) return ValueForm::Value;
-  if (row.valueText.empty()) return ValueForm::Cleared;
-  if (IsWord(row.valueText, undefinedValueWord)) return ValueForm::Undefined;
-  return ValueForm::Value;
+// Whether a row was written from a definition of the kind it meets now: its
+// three words are that definition's. Nearly every row is, and is told so
+// without more.
+bool WordsAre(const RowTexts& row, const API_PropertyDefinition& definition) noexcept {
+  return std::string_view(row.collection) == CollectionWord(definition.collectionType) &&
+         std::string_view(row.valueType) == ValueTypeWord(definition.valueType) &&
+         std::string_view(row.measure) == MeasureWord(definition.measureType);
 }
-
-// strtovalue reads 16-bit text; plain ASCII widens unit by unit on the stack.
-bool ReadInteger(std::string_view text, Int32& number) {
-  Corbane::UniChar wide[32];
-  if (text.size() < std::size(wide) && IsAscii(text)) {
-    for (std::size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<unsigned char>(text[i]);
-    wide[text.size()] = 0;
-    return Corbane::strtovalue(wide, number, Corbane::STV_Decimal, false);
-  }
-  return Corbane::strtovalue(Widen(text).GetData(), number, Corbane::STV_Decimal, false);
-}
-
-// The stored double itself, in the stored unit: no scaling, no locale.
-bool ReadReal(std::string_view text, double& number) noexcept {
-  const char* end = text.data() + text.size();
-  const std::from_chars_result read = std::from_chars(text.data(), end, number);
-  return read.ec == std::errc() && read.ptr == end;
-}
-
-// One value of a single-value row or one item of a list, by the row's value
-// type word; false when the text does not read as such a value.
-bool ReadItem(API_Variant& variant, const Bytes& valueType, std::string_view text) {
-  if (IsWord(valueType, ValueTypeWord(API_VariantInteger))) return ReadInteger(text, variant.intValue);
-  if (IsWord(valueType, ValueTypeWord(API_VariantReal))) return ReadReal(text, variant.doubleValue);
-  if (IsWord(valueType, ValueTypeWord(API_VariantBoolean))) {
-    variant.boolValue = text == "True";
-    return true;
-  }
-  if (IsWord(valueType, ValueTypeWord(API_VariantString))) variant.uniStringValue = Widen(text);
-  return true;
-}
-
-// The stored unit of a real of the row's measure, so that a report line says
-// what its number means.
-const char* StoredUnit(const RowTexts& row) noexcept {
-  if (!IsWord(row.valueType, ValueTypeWord(API_VariantReal))) return "";
-  if (IsWord(row.measure, MeasureWord(API_MeasureLength))) return " m";
-  if (IsWord(row.measure, MeasureWord(API_MeasureArea))) return " m\xC2\xB2";
-  if (IsWord(row.measure, MeasureWord(API_MeasureVolume))) return " m\xC2\xB3";
-  if (IsWord(row.measure, MeasureWord(API_MeasureAngle))) return " rad";
-  return "";
-}
-
-// What a row holds, as a report line names it: a value in quotes (the items
-// of a list or multiple choice joined by "; ", as the host shows them), or
-// what the user made of it.
-UniString ShownValue(const RowTexts& row) {
-  switch (FormOf(row)) {
-    case ValueForm::Cleared: return UniString("(cleared)");
-    case ValueForm::Undefined: return UniString("(undefined)");
-    case ValueForm::Value: break;
-  }
-  UniString text;
-  Array<Bytes> items;
-  Corbane::UIndex count = 0;
-  const bool nested = IsWord(row.collection, listWord) || IsWord(row.collection, multipleChoiceWord);
-  if (!nested || !SplitNestedRecord(row.valueText, items, count)) return QuotedText(Widen(row.valueText) + StoredUnit(row));
-  for (Corbane::UIndex i = 0; i < count; ++i) {
-    if (i > 0) text += "; ";
-    text += Widen(items[i]) + StoredUnit(row);
-  }
-  return QuotedText(text);
-}
-
-// Which properties the new configuration holds at all, so that a row no
-// definition of its element took is told apart from one whose property the
-// element no longer has. Listed once, when the first such row is met: a run
-// in which every row finds its definition makes no call for it.
-class ConfiguredProperties {
- public:
-  enum class Presence { Configured, NotConfigured, Unknown };
-
-  Presence Of(const RowKey& key) {
-    if (!listed_) List();
-    if (keys_.ContainsKey(key)) return Presence::Configured;
-    return complete_ ? Presence::NotConfigured : Presence::Unknown;
-  }
-
- private:
-  void List() {
-    listed_ = true;
-    Array<API_PropertyDefinition> definitions;
-    complete_ = host::GetPropertyDefinitions(APINullGuid, definitions) == FvErr_NoError;
-    Corbane::HashTable<API_Guid, UniString> groupNames;
-    RowKey key;
-    for (const API_PropertyDefinition& definition : definitions) {
-      if (!groupNames.ContainsKey(definition.groupGuid)) {
-        API_PropertyGroup group;
-        group.guid = definition.groupGuid;
-        if (host::GetPropertyGroup(group) != FvErr_NoError) {
-          complete_ = false;  // the group's properties stay unknown
-          continue;
-        }
-        groupNames.Add(definition.groupGuid, group.name);
-      }
-      const UniString& groupName = groupNames.Get(definition.groupGuid);
-      if (!IsIfcGroupName(groupName)) continue;
-      SetRowKey(key, groupName, definition.name);
-      keys_.Add(key, true);
-    }
-  }
-
-  bool listed_ = false;
-  bool complete_ = false;
-  Corbane::HashTable<RowKey, bool> keys_;
-};
 
 // Sets one element's rows on its definitions. Kept for the whole step, so that
-// its key keeps its storage from element to element.
-class ElementRestore {
+// its tables keep their storage from element to element.
+class ElementRestore final : ValueFill::Problems {
  public:
+  explicit ElementRestore(LossSummary& losses) noexcept : losses_(losses) {}
+
   // `elementText` may be null: the guid text is then made from its bytes when
   // a report line needs it, which a successful restore never does.
   void Apply(const char* elementBytes, const UniString* elementText, ElementRows& rows) {
@@ -209,7 +109,12 @@ class ElementRestore {
     if (row == nullptr || row->taken) return;
     row->taken = true;
     ++taken_;
-    if (Fits(*row, group.name, definition)) SetValue(*row, group.name, definition);
+    const Conversion conversion = WordsAre(*row, definition) ? Conversion{} : ConversionBetween(KindOf(*row), {
+        definition.collectionType, definition.valueType, definition.measureType});
+    if (conversion.Kept())
+      SetValue(*row, conversion, group.name, definition);
+    else
+      NotRestored(conversion.fit, *row, group.name, definition);
   }
 
   UniString ElementText() const { return elementText_ != nullptr ? *elementText_ : UniString(elementBytes_); }
@@ -224,104 +129,62 @@ class ElementRestore {
     return known.ifc ? &known.key : nullptr;
   }
 
-  // A value is set only on a definition that can hold it as recorded: the
-  // same kind of collection and, for single values and lists, the same value
-  // type. Anything else would store an empty or wrong value without a word.
-  bool Fits(const RowTexts& row, const UniString& groupName, const API_PropertyDefinition& definition) {
-    if (row.collection.empty() || !IsWord(row.collection, CollectionWord(definition.collectionType))) {
-      NotRestored("collection type", groupName, definition);
-      return false;
-    }
-    const bool typed =
-        definition.collectionType == API_SingleCollection || definition.collectionType == API_ListCollection;
-    if (typed && !IsWord(row.valueType, ValueTypeWord(definition.valueType))) {
-      NotRestored("value type", groupName, definition);
-      return false;
-    }
-    return true;
-  }
-
-  void NotRestored(const char* what, const UniString& groupName, const API_PropertyDefinition& definition) {
-    Report(FvErr_NoError, "Import Property Values: ", what, " of element ", Name(ElementText()), " for ",
-           Name(groupName), " - ", Name(definition.name), " changed; value not restored");
-    MarkPartial();
-  }
-
-  void SetValue(const RowTexts& row, const UniString& groupName, const API_PropertyDefinition& definition) {
+  void SetValue(const RowTexts& row, const Conversion& conversion, const UniString& groupName,
+                const API_PropertyDefinition& definition) {
     ElementPropertyRecord property;
     property.definition = definition;
     property.value.singleVariant.type = definition.valueType;
     property.isDefault = false;
-    if (!FillValue(property.value, row, groupName, definition)) return;
+    setting_ = {&row, &groupName, &definition, false};
+    if (!fill_.Fill(property.value, row, definition, conversion, *this)) return;
     if (HostError error = host::SetProperty(element_, property); error != FvErr_NoError) {
       Report(error, "Import Property Values: SetProperty of element ", Name(ElementText()), " for ", Name(groupName),
              " - ", Name(definition.name), " failed with error code %d");
-      MarkPartial();
+      Report(FvErr_NoError, "Import Property Values: value ", Shown(ShownValue(row)), " of element ",
+             Name(ElementText()), " for ", Name(groupName), " - ", Name(definition.name), " not restored");
+      Lost(groupName, definition.name, why::refused);
     }
   }
 
-  // False, with the reason reported, when nothing of the row can be set.
-  bool FillValue(API_PropertyValue& value, const RowTexts& row, const UniString& groupName,
-                 const API_PropertyDefinition& definition) {
-    switch (FormOf(row)) {
-      case ValueForm::Cleared: value.variantStatus = API_ValueNull; return true;
-      case ValueForm::Undefined: value.variantStatus = API_ValueUndefined; return true;
-      case ValueForm::Value: break;
+  // A value whose definition changed in a way that no value of the old kind
+  // survives exactly: named with the kind it had and has.
+  void NotRestored(Fit fit, const RowTexts& row, const UniString& groupName, const API_PropertyDefinition& definition) {
+    const char* what = "measure type";
+    const char* reason = why::measure;
+    const Bytes* was = &row.measure;
+    const char* now = MeasureWord(definition.measureType);
+    if (fit == Fit::Collection) {
+      what = "collection type", reason = why::collection, was = &row.collection;
+      now = CollectionWord(definition.collectionType);
+    } else if (fit == Fit::ValueType) {
+      what = "value type", reason = why::valueType, was = &row.valueType, now = ValueTypeWord(definition.valueType);
     }
-    if (definition.collectionType == API_SingleCollection) {
-      if (ReadItem(value.singleVariant, row.valueType, row.valueText)) return true;
-      return Unreadable(row, groupName, definition);
-    }
-    if (definition.collectionType == API_SingleChoiceCollection) {
-      if (const API_SingleEnumerationVariant* option = OptionShowing(definition, row.valueText)) {
-        value.singleVariant = option->keyVariant;
-        return true;
-      }
-      OptionGone(row.valueText, groupName, definition);
-      return false;
-    }
-    Corbane::UIndex count = 0;
-    if (!SplitNestedRecord(row.valueText, items_, count)) return Unreadable(row, groupName, definition);
-    for (Corbane::UIndex i = 0; i < count; ++i) {
-      if (definition.collectionType == API_ListCollection) {
-        API_Variant& item = value.listVariant.PushNew();
-        item.type = definition.valueType;
-        if (!ReadItem(item, row.valueType, items_[i])) return Unreadable(row, groupName, definition);
-      } else if (const API_SingleEnumerationVariant* option = OptionShowing(definition, items_[i])) {
-        value.listVariant.Push(option->keyVariant);
-      } else {
-        OptionGone(items_[i], groupName, definition);  // the other choices are still set
-      }
-    }
-    return count == 0 || !value.listVariant.IsEmpty();
+    Report(FvErr_NoError, "Import Property Values: ", what, " of element ", Name(ElementText()), " for ",
+           Name(groupName), " - ", Name(definition.name), " changed from ",
+           Name(was->empty() ? UniString("(none)") : Widen(*was)), " to ",
+           Name(UniString(now)), "; value ", Shown(ShownValue(row)), " not restored");
+    Lost(groupName, definition.name, reason);
   }
 
-  // The last option whose shown value is the recorded text.
-  const API_SingleEnumerationVariant* OptionShowing(const API_PropertyDefinition& definition, std::string_view text) {
-    const API_SingleEnumerationVariant* found = nullptr;
-    if (IsAscii(text)) {
-      for (const API_SingleEnumerationVariant& option : definition.possibleEnumValues)
-        if (IsAsciiText(OptionDisplayText(option, optionText_), text)) found = &option;
-      return found;
-    }
-    const UniString wide = Widen(text);
-    for (const API_SingleEnumerationVariant& option : definition.possibleEnumValues)
-      if (OptionDisplayText(option, optionText_) == wide) found = &option;
-    return found;
-  }
-
-  void OptionGone(std::string_view text, const UniString& groupName, const API_PropertyDefinition& definition) {
-    Report(FvErr_NoError, "Import Property Values: option ", Name(QuotedText(Widen(text))), " of ", Name(groupName),
-           ":", Name(definition.name), " is no longer offered; it is not restored on element ", Name(ElementText()));
-    MarkPartial();
-  }
-
-  bool Unreadable(const RowTexts& row, const UniString& groupName, const API_PropertyDefinition& definition) {
-    Report(FvErr_NoError, "Import Property Values: value ", Name(ShownValue(row)), " of element ",
-           Name(ElementText()), " for ", Name(groupName), " - ", Name(definition.name),
+  void Unreadable() override {
+    Report(FvErr_NoError, "Import Property Values: value ", Shown(ShownValue(*setting_.row)), " of element ",
+           Name(ElementText()), " for ", Name(*setting_.groupName), " - ", Name(setting_.definition->name),
            " cannot be read; value not restored");
+    Lost(*setting_.groupName, setting_.definition->name, why::unreadable);
+  }
+
+  void OptionGone(std::string_view optionText) override {
+    Report(FvErr_NoError, "Import Property Values: option ", Shown(QuotedText(Widen(optionText))), " of ",
+           Name(*setting_.groupName), ":", Name(setting_.definition->name),
+           " is no longer offered; it is not restored on element ", Name(ElementText()));
+    // One value, however many of its options are gone.
+    if (!setting_.optionGone) Lost(*setting_.groupName, setting_.definition->name, why::optionGone);
+    setting_.optionGone = true;
+  }
+
+  void Lost(const UniString& groupName, const UniString& propertyName, const char* reason) {
     MarkPartial();
-    return false;
+    losses_.Count(groupName, propertyName, reason);
   }
 
   // Each row that no definition of the element took, in file order, with its
@@ -342,25 +205,34 @@ class ElementRestore {
   void ReportRowNotTaken(const RowKey& key, const RowTexts& row) {
     Bytes group, property;
     SplitRowKey(key, group, property);
-    const UniString propertyName = Widen(property);
-    Report(FvErr_NoError, "Import Property Values: property ", Name(Widen(group)), ":", Name(propertyName),
-           " of element ", Name(ElementText()), WhyNotTaken(key, propertyName), "; value ", Name(ShownValue(row)),
-           " not restored");
-    MarkPartial();
+    const UniString groupName = Widen(group), propertyName = Widen(property);
+    const char* reason = nullptr;
+    const char* whyNot = WhyNotTaken(key, propertyName, reason);
+    Report(FvErr_NoError, "Import Property Values: property ", Name(groupName), ":", Name(propertyName),
+           " of element ", Name(ElementText()), whyNot, "; value ", Shown(ShownValue(row)), " not restored");
+    Lost(groupName, propertyName, reason);
   }
 
-  const char* WhyNotTaken(const RowKey& key, const UniString& propertyName) {
+  const char* WhyNotTaken(const RowKey& key, const UniString& propertyName, const char*& reason) {
     // The definition may be there, under a group that could not be read.
-    if (std::find(unmatched_.begin(), unmatched_.end(), propertyName) != unmatched_.end())
+    if (std::find(unmatched_.begin(), unmatched_.end(), propertyName) != unmatched_.end()) {
+      reason = why::unmatched;
       return " could not be matched to its definition";
+    }
     switch (configured_.Of(key)) {
-      case ConfiguredProperties::Presence::Configured: return " is no longer available for this element";
-      case ConfiguredProperties::Presence::NotConfigured: return " is not in the new configuration";
+      case ConfiguredProperties::Presence::Configured:
+        reason = why::notAvailable;
+        return " is no longer available for this element";
+      case ConfiguredProperties::Presence::NotConfigured:
+        reason = why::notConfigured;
+        return " is not in the new configuration";
       case ConfiguredProperties::Presence::Unknown: break;
     }
+    reason = why::notConfiguredOrAvailable;
     return " is not in the new configuration or not available for this element";
   }
 
+  LossSummary& losses_;
   API_Guid element_;
   const char* elementBytes_ = "";
   const UniString* elementText_ = nullptr;
@@ -372,8 +244,14 @@ class ElementRestore {
     RowKey key;
   };
   DefinitionMemo<DefinitionKey> keys_;
-  Array<Bytes> items_;     // of a list or multiple choice; they keep their storage from row to row
-  UniString optionText_;   // an option's shown value, when written out
+  // The value being set, for what ValueFill tells.
+  struct Setting {
+    const RowTexts* row = nullptr;
+    const UniString* groupName = nullptr;
+    const API_PropertyDefinition* definition = nullptr;
+    bool optionGone = false;
+  } setting_;
+  ValueFill fill_;
   ConfiguredProperties configured_;
 };
 
@@ -383,6 +261,8 @@ class ElementRestore {
 // a whole project allocates next to nothing per record.
 class RecordGrouping {
  public:
+  explicit RecordGrouping(LossSummary& losses) noexcept : restore_(losses) {}
+
   void Take(const DataFileReader& record) {
     const std::string_view element = record.Field(0);
     if (!rows_.IsEmpty() && element != std::string_view(currentElement_)) Apply();
@@ -420,30 +300,32 @@ class RecordGrouping {
 // A record the writer did not finish, or one longer than it writes, is never
 // applied: its value may be cut. It is named by its element and property
 // when its first fields are whole, else by its place in the file.
-void ReportFlawedRecord(const DataFileReader& record, Corbane::UIndex number) {
+void ReportFlawedRecord(const DataFileReader& record, Corbane::UIndex number, LossSummary& losses) {
   MarkPartial();
   const bool cut = record.State() == DataFileReader::Record::Cut;
   if (record.WholeFieldCount() > 2) {
+    const UniString group = record.FieldText(1), property = record.FieldText(2);
     Report(FvErr_NoError, "Import Property Values: value of element ", Name(record.FieldText(0)), " for property ",
-           Name(record.FieldText(1)), ":", Name(record.FieldText(2)),
+           Name(group), ":", Name(property),
            cut ? " is cut short in the data file" : " is longer than the data file takes", "; value not restored");
+    losses.Count(group, property, cut ? why::cut : why::tooLong);
     return;
   }
   char digits[24];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
-  Report(FvErr_NoError, "Import Property Values: record ", Name(Widen(std::string_view(digits, end.ptr))),
+  Report(FvErr_NoError, "Import Property Values: record ", Shown(Widen(std::string_view(digits, end.ptr))),
          " of the data file", cut ? " is cut short" : " is longer than the data file takes", "; it is not restored");
 }
 
 // Records of one element are consecutive; a change of element guid text
 // closes the previous element's rows.
-void RestoreFromRecords(DataFileReader& reader) {
-  RecordGrouping grouping;
+void RestoreFromRecords(DataFileReader& reader, LossSummary& losses) {
+  RecordGrouping grouping(losses);
   Corbane::UIndex number = 0;
   while (reader.Next()) {
     ++number;
     if (reader.State() != DataFileReader::Record::Whole)
-      ReportFlawedRecord(reader, number);
+      ReportFlawedRecord(reader, number, losses);
     else if (reader.FieldCount() >= valueRowFieldCount)  // shorter ones are never written
       grouping.Take(reader);
   }
@@ -470,7 +352,9 @@ void applyElementRows(UniString elementGuidText, RowTable rows) {
       NarrowInto(row.valueText, entry[ValueTextEntry]);
     });
   });
-  ElementRestore().Apply(Narrow(elementGuidText).Get(), &elementGuidText, texts);
+  LossSummary losses(importStep, notRestored);
+  ElementRestore(losses).Apply(Narrow(elementGuidText).Get(), &elementGuidText, texts);
+  losses.Report();
 }
 
 HostError Config::restoreValuesFromDataFile() {
@@ -487,7 +371,11 @@ HostError Config::restoreValuesFromDataFile() {
         ReportNotRead(" is not the file the export wrote");
         break;
       }
-      RestoreFromRecords(reader);
+      {
+        LossSummary losses(importStep, notRestored);
+        RestoreFromRecords(reader, losses);
+        losses.Report();
+      }
       if (!reader.ReadToTheEnd()) {
         Report(FvErr_NoError, "Import Property Values: the data file ", Name(dataFileLocation.ToDisplayText()),
                " could not be read to its end; it is kept, and the values after its last whole record are not "

@@ -110,9 +110,11 @@ TEST_F(Choices, OptionsOfRealsAndBooleansComeBackWithTheirDefaultUnlessTheHostRe
       EXPECT_THAT(ChosenOptions(Definition("Pset_DoorCommon", "Rating")), ElementsAreArray(chosen));
       EXPECT_THAT(Report(), IsEmpty());
     } else {
-      EXPECT_THAT(Report(), ElementsAreArray({"Import Expressions and Option Sets: ChangePropertyDefinition (Option "
-                                              "Set) for property Pset_DoorCommon:Rating failed with error code " +
-                                              Code(FvErr_ValueDoesNotFit)}));
+      EXPECT_THAT(Report(), testing::ElementsAre("Import Expressions and Option Sets: ChangePropertyDefinition "
+                                                 "(Option Set) for property Pset_DoorCommon:Rating failed with error "
+                                                 "code " + Code(FvErr_ValueDoesNotFit),
+                                                 "Import Expressions and Option Sets: option set \"0.5\", \"1.25\" "
+                                                 "of Pset_DoorCommon:Rating not restored"));
       EXPECT_TRUE(project() == imported);
     }
   }

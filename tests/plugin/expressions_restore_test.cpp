@@ -264,6 +264,7 @@ struct FailureCase {
   int nth;
   std::string line;
   std::string notRestored;
+  std::string named = "";  // the line after it, which names what was not restored
 };
 
 TEST_F(ExpressionRestore, EveryFailureIsReportedWithItsOwnLineAndTheWalkGoesOn) {
@@ -275,26 +276,33 @@ TEST_F(ExpressionRestore, EveryFailureIsReportedWithItsOwnLineAndTheWalkGoesOn) 
       {"ChangePropertyDefinition", 1,
        "Import Default Values: ChangePropertyDefinition (Default Value) for property Pset_WallCommon:Width failed with "
        "error code 7",
-       "Width"},
+       "Width", "Import Default Values: default value \"0.1 m\" of Pset_WallCommon:Width not restored"},
       {"ChangePropertyDefinition", 2,
        "Import Expressions and Option Sets: ChangePropertyDefinition (Expression) for property Pset_WallCommon:Height "
        "failed with error code 7",
-       "Height"},
+       "Height",
+       "Import Expressions and Option Sets: expression \"###Property:Pset_WallCommon/Width### * 2\" of "
+       "Pset_WallCommon:Height not restored"},
       {"ChangePropertyDefinition", 3,
        "Import Expressions and Option Sets: ChangePropertyDefinition (Option Set) for property Pset_WallCommon:Finish "
        "failed with error code 7",
-       "Finish"},
+       "Finish",
+       "Import Expressions and Option Sets: option set \"Paint\", \"Tile\", \"Plaster\" of Pset_WallCommon:Finish "
+       "not restored"},
       {"ChangePropertyDefinition", 4,
        "Import Expressions and Option Sets: ChangePropertyDefinition (Option Set) to set default property for property "
        "Pset_WallCommon:Finish failed with error code 7",
-       "FinishDefault"},
+       "FinishDefault", "Import Expressions and Option Sets: default option \"Tile\" of Pset_WallCommon:Finish not restored"},
   };
   for (const FailureCase& failure : cases) {
     SCOPED_TRACE(failure.line);
     SnapshotWall();
     EXPECT_EQ(Restore(WallAfter(), Failing({Fail(failure.operation, 7, failure.nth)})), FvErr_NoError);
 
-    EXPECT_THAT(Report(), ElementsAre(failure.line));
+    if (failure.named.empty())
+      EXPECT_THAT(Report(), ElementsAre(failure.line));
+    else
+      EXPECT_THAT(Report(), ElementsAre(failure.line, failure.named));
     EXPECT_EQ(importExpressionsStatus, quarnel::Outcome::Partial);
     ExpectWallRestoredExcept(failure.notRestored);
     EXPECT_TRUE(quarnel::SnapshotStoreIsEmpty());
@@ -397,6 +405,37 @@ TEST_F(ExpressionRestore, NamesThatReadAlikeOnceJoinedKeepTheirOwnSettingsFromEv
   }
 }
 
+// A default whose definition changed its kind goes back converted where that
+// is exact; a changed measure is never the same number in another unit.
+TEST_F(ExpressionRestore, ADefaultWhoseDefinitionChangedKindIsConvertedExactlyOrNamedWithItsValue) {
+  ProjectBuilder before;
+  auto wall = before.Group("Pset_WallCommon");
+  before.DefaultValue(before.Definition(wall, "Storeys", API_VariantInteger), ProjectBuilder::Integer(3));
+  before.DefaultValue(before.Definition(wall, "Widths", API_VariantReal, API_MeasureLength), ProjectBuilder::Real(0.9));
+  before.DefaultValue(before.Definition(wall, "Height", API_VariantReal, API_MeasureLength), ProjectBuilder::Real(3));
+  ASSERT_EQ(Snapshot(before.Build()), 1);
+  ProjectBuilder after;
+  auto remade = after.Group("Pset_WallCommon");
+  after.Definition(remade, "Storeys", API_VariantReal);
+  after.Definition(remade, "Widths", API_VariantReal, API_MeasureLength, API_ListCollection);
+  after.Definition(remade, "Height", API_VariantReal, API_MeasureAngle);
+  const fvhost::Project imported = after.Build();
+
+  EXPECT_EQ(Restore(imported), FvErr_NoError);
+
+  EXPECT_THAT(Report(), ElementsAre("Import Default Values: measure type of Pset_WallCommon:Height changed from Length "
+                                    "to Angle; default value \"3 m\" not restored"));
+  EXPECT_EQ(importExpressionsStatus, quarnel::Outcome::Partial);
+  const fvhost::Definition& storeys = Definition("Pset_WallCommon", "Storeys");
+  EXPECT_EQ(storeys.defaultValue.status, API_ValueNormal);
+  EXPECT_EQ(storeys.defaultValue.single.type, API_VariantReal);
+  EXPECT_EQ(storeys.defaultValue.single.realValue, 3.0);
+  const fvhost::Definition& widths = Definition("Pset_WallCommon", "Widths");
+  ASSERT_EQ(widths.defaultValue.list.size(), 1u);
+  EXPECT_EQ(widths.defaultValue.list[0].realValue, 0.9);
+  EXPECT_TRUE(Definition("Pset_WallCommon", "Height") == *FindDefinition(imported, "Pset_WallCommon", "Height"));
+}
+
 TEST_F(ExpressionRestore, EachSettingOfADefinitionThatIsGoneIsNamedWithWhatWasSaved) {
   ProjectBuilder before;
   auto wall = before.Group("Pset_WallCommon");
@@ -417,7 +456,7 @@ TEST_F(ExpressionRestore, EachSettingOfADefinitionThatIsGoneIsNamedWithWhatWasSa
   EXPECT_THAT(Report(), ElementsAre(expressions + "Pset_WallCommon:Height" + notIn +
                                         "expressions \"1 + 2\", \"3\" not restored",
                                     expressions + "Pset_WallCommon:Finish" + notIn + "option set of 3 options not restored",
-                                    defaults + "Pset_WallCommon:Width" + notIn + "default value \"250\" not restored",
+                                    defaults + "Pset_WallCommon:Width" + notIn + "default value \"0.25 m\" not restored",
                                     defaults + "Pset_WallCommon:Status" + notIn +
                                         "default value \"EXISTING; NEW\" not restored",
                                     defaults + "Pset_WallCommon:Note" + notIn +
@@ -436,16 +475,13 @@ TEST_F(ExpressionRestore, ADefinitionWhoseGroupCannotBeFetchedIsNotSaidToBeGone)
   ProjectBuilder after;
   after.Definition(after.Group("Pset_WallCommon"), "Height");
 
-  // Width is gone, and the host cannot show its default either.
-  EXPECT_EQ(Restore(after.Build(), Failing({Fail("GetPropertyGroup", 7, 1),
-                                            Fail("GetPropertyValueString", 8, 1)})),
-            FvErr_NoError);
+  // Width is gone.
+  EXPECT_EQ(Restore(after.Build(), Failing({Fail("GetPropertyGroup", 7, 1)})), FvErr_NoError);
 
   EXPECT_THAT(Report(), ElementsAre("Import Expressions and Option Sets: GetPropertyGroup for Height failed with Error "
                                     "Code: 7",
                                     "Import Default Values: property Pset_WallCommon:Width is not in the new "
-                                    "configuration; its default value not restored (GetPropertyValueString failed "
-                                    "with error code 8)"));
+                                    "configuration; default value \"0.5\" not restored"));
 }
 
 }  // namespace

@@ -116,7 +116,9 @@ TEST(DataFileForm, ReaderAcceptsWhatOtherHandsMayLeaveButNoRecordCutShort) {
 }
 
 // The writer writes a record of exactly the longest length and refuses a
-// longer one, and goes on with the next.
+// longer one, and goes on with the next. The reader counts a record as the
+// writer does: a value of 3 MiB of double quotes is 6 MiB in the file, and
+// before, the reader counted it as 9.
 TEST(DataFileForm, ARecordLongerThanTheWriterWritesIsRefusedOnBothSides) {
   struct Told final : DataFileWriter::LostRecords {
     void Lost(std::string_view record, DataFileWriter::Loss why) noexcept override {
@@ -131,16 +133,19 @@ TEST(DataFileForm, ARecordLongerThanTheWriterWritesIsRefusedOnBothSides) {
   longest[6] = std::string(quarnel::maxRecordBytes - (rest - 1), 'v');
   Record longer = longest;
   longer[6] += "w";
+  const Record quotes = Row("Pset_X", "Q", std::string(3u << 20, '"'));
   {
     DataFileWriter writer(&told);
     ASSERT_TRUE(writer.Open(At(values_test::DataFileIn(folder))));
     EXPECT_TRUE(Write(writer, longest));
     EXPECT_FALSE(Write(writer, longer));
+    EXPECT_TRUE(Write(writer, quotes));
     EXPECT_TRUE(Write(writer, Row("Pset_X", "Z", "after")));
     EXPECT_FALSE(writer.Close());
   }
   EXPECT_THAT(told.lost, testing::ElementsAre(std::pair{quarnel::maxRecordBytes + 1, DataFileWriter::Loss::TooLong}));
-  EXPECT_THAT(ReadAll(values_test::DataFileIn(folder)), testing::ElementsAre(longest, Row("Pset_X", "Z", "after")));
+  EXPECT_THAT(ReadAll(values_test::DataFileIn(folder)),
+              testing::ElementsAre(longest, quotes, Row("Pset_X", "Z", "after")));
 }
 
 // The reader takes the file in blocks: records, quotes, doubled quotes and

@@ -158,7 +158,8 @@ TEST(ValueExportRows, LinkedCopiesWriteNoRowsAndTheirOwnValuesAreReportedNotLost
   EXPECT_THAT(Lines(ReadText(values_test::DataFileIn(folder))),
               ElementsAre(p.wallText + ",Pset_WallCommon,FireRating,String,Default,SingleValue,2HR"));
   EXPECT_THAT(host.Report(), ElementsAre("Export Property Values: value of element " + GuidText(copy) +
-                                         " for property Pset_WallCommon:FireRating is on a linked copy and is not kept"));
+                                         " for property Pset_WallCommon:FireRating is on a linked copy of element " +
+                                         p.wallText + "; value \"1HR\" not kept"));
 }
 
 TEST(ValueExportRows, AProjectWithoutElementsGivesAnEmptyFileOverAnOlderOne) {
@@ -310,7 +311,9 @@ TEST(ValueExportFailures, EachPropertyFailureSkipsOnlyThatProperty) {
                               Code(FvErr_General),
                           "Export Default Property Values: GetPropertyValueString of element " + w +
                               " for property SGPset_Wall:Storeys failed with Error Code : " +
-                              Code(FvErr_BadParameter)));
+                              Code(FvErr_BadParameter),
+                          "Export Property Values: value \"3\" of element " + w +
+                              " for property SGPset_Wall:Storeys not kept"));
   EXPECT_THAT(Lines(ReadText(values_test::DataFileIn(folder))), ElementsAre(w + ",Pset_WallCommon,Width,Double,Length,SingleValue,0.25"));
 }
 
@@ -393,9 +396,17 @@ TEST(ValueExportFailures, AFullDiskNamesExactlyTheRowsThatAreNotInTheFile) {
         ++row;
         continue;
       }
+      const std::string value = !isNote ? "1234.5678 m\"" : e == 350 ? std::string(200, 't') + "...\" (6010 characters)"
+                                                                 : std::to_string(e) + std::string(80, 'n') + "\"";
       named.push_back("Export Property Values: value of element " + GuidText(elements[e]) +
-                      " for property Pset_SpaceCommon:" + property + " could not be written to the data file");
+                      " for property Pset_SpaceCommon:" + property + " could not be written to the data file; value \"" +
+                      value + " not kept");
     }
+  const auto notes = std::count_if(named.begin(), named.end(), [](const std::string& line) {
+    return line.find("Pset_SpaceCommon:Note") != std::string::npos;
+  });
+  named.push_back("Export Property Values: " + std::to_string(notes) +
+                  " values of Pset_SpaceCommon:Note not kept: they could not be written to the data file");
   EXPECT_GT(lines.size(), 100u);
   EXPECT_LT(lines.size(), 350u);
   EXPECT_EQ(host.Report(), named);

@@ -132,11 +132,14 @@ TEST_F(ValueImport, RowsWithoutADefinitionAreNamedWithTheirValue) {
            Row(p.w, "FireRating", "String", "Default", "y", "SingleValue", "Pset_Dropped") +
            Row(p.w, "SlabOnly", "Double", "Length", "1.5") + "short,row\n" +
            Row(p.w, "FireRating", "String", "Default", "2HR") +
-           Row(p.w, "Long", "String", "Default", std::string(201, 'L')));
+           Row(p.w, "Long", "String", "Default", std::string(201, 'L')) +
+           Row(p.o, "Gone", "String", "Default", "\"x\\ny \"\"z\"\"\""));
   InProcessHost host(p.b.Build(), Traced());
 
   EXPECT_EQ(RunRestore(), 2);
   const std::string line = "Import Property Values: property Pset_WallCommon:";
+  // A line end and a backslash followed by n read apart; after the values,
+  // what two or more of them share is counted.
   EXPECT_THAT(host.Report(),
               ElementsAre(line + "Gone of element " + p.w + " is not in the new configuration; value \"x\\ny\" not restored",
                           "Import Property Values: property Pset_Dropped:FireRating of element " + p.w +
@@ -144,7 +147,11 @@ TEST_F(ValueImport, RowsWithoutADefinitionAreNamedWithTheirValue) {
                           line + "SlabOnly of element " + p.w +
                               " is no longer available for this element; value \"1.5 m\" not restored",
                           line + "Long of element " + p.w + " is not in the new configuration; value \"" +
-                              std::string(200, 'L') + "...\" (201 characters) not restored"));
+                              std::string(200, 'L') + "...\" (201 characters) not restored",
+                          line + "Gone of element " + p.o +
+                              " is not in the new configuration; value \"x\\\\ny \\\"z\\\"\" not restored",
+                          "Import Property Values: 2 values of Pset_WallCommon:Gone not restored: the property is not "
+                          "in the new configuration"));
   EXPECT_EQ(Text(host.project(), p.wall, "FireRating"), "2HR");
   EXPECT_EQ(Calls(host, "SetProperty"), 1);
   EXPECT_EQ(Calls(host, "GetPropertyDefinitions"), 1);  // the configuration is listed once, for all rows
@@ -270,26 +277,53 @@ TEST_F(ValueImport, OnlyTheExactWordTrueSetsABooleanTrue) {
   EXPECT_FALSE(UserValue(project, third, "Pset_WallCommon", "LoadBearing")->single.boolValue);
 }
 
-TEST_F(ValueImport, AChangedValueTypeOrCollectionIsReportedInsteadOfStoredWrongly) {
+// A value whose definition changed its kind comes back only where every value
+// of the old kind converts exactly; any other change names the value and
+// both kinds. Before, an integer was dropped on a real, a length was set as
+// the same number of radians, and neither line named the value.
+TEST_F(ValueImport, AValueWhoseDefinitionChangedKindIsConvertedExactlyOrNamedWithItsValue) {
   Reimported p;
-  DataFile(Row(p.w, "Storeys", "String", "Default", "three") + Row(p.w, "FireRating", "Integer", "Default", "2") +
-           Row(p.w, "Finish", "String", "Default", "Tile") +
-           Row(p.w, "Width", "Double", "Length", "Tile", "SingleValueFromCollection") +
-           Row(p.w, "Area", "Double", "Area", "12.5", "") + Row(p.o, "FireRating", "String", "Default", "kept"));
+  p.b.Definition(p.common, "Count", API_VariantReal);
+  p.b.Definition(p.common, "Widths", API_VariantReal, API_MeasureLength, API_ListCollection);
+  const auto finishes = p.b.Options(p.b.Definition(p.common, "Finishes"), {"Paint", "Tile"});
+  p.b.Def(finishes).collectionType = API_MultipleChoiceCollection;
+  DataFile(Row(p.w, "Count", "Integer", "Default", "19") + Row(p.w, "Widths", "Double", "Length", "0.9") +
+           Row(p.w, "Finishes", "String", "Default", "Tile", "SingleValueFromCollection") +
+           Row(p.w, "Slope", "Double", "Length", "2.75") + Row(p.w, "Width", "Double", "Default", "1.5") +
+           Row(p.w, "Storeys", "String", "Default", "three") + Row(p.w, "FireRating", "Integer", "Default", "2") +
+           Row(p.w, "Area", "Double", "Area", "12.5", "ListValue") + Row(p.w, "Finish", "String", "Default", "Tile") +
+           Row(p.w, "LoadBearing", "Boolean", "Default", "True", "") + Row(p.o, "FireRating", "String", "Default", "kept"));
   InProcessHost host(p.b.Build(), OptionsFor(folder_));
 
   EXPECT_EQ(RunRestore(), 2);
-  const std::string line = "Import Property Values: ";
-  const std::string of = " of element " + p.w + " for Pset_WallCommon - ";
+  const auto line = [&p](const char* what, const char* name, const char* from, const char* to, const char* value) {
+    return std::string("Import Property Values: ") + what + " of element " + p.w + " for Pset_WallCommon - " + name +
+           " changed from " + from + " to " + to + "; value \"" + value + "\" not restored";
+  };
   // In the order of the element's definitions.
-  EXPECT_THAT(host.Report(), ElementsAre(line + "value type" + of + "FireRating changed; value not restored",
-                                         line + "collection type" + of + "Width changed; value not restored",
-                                         line + "collection type" + of + "Area changed; value not restored",
-                                         line + "value type" + of + "Storeys changed; value not restored",
-                                         line + "collection type" + of + "Finish changed; value not restored"));
+  EXPECT_THAT(host.Report(),
+              ElementsAre(line("value type", "FireRating", "Integer", "String", "2"),
+                          line("measure type", "Width", "Default", "Length", "1.5"),
+                          line("measure type", "Slope", "Length", "Angle", "2.75 m"),
+                          line("collection type", "Area", "ListValue", "SingleValue", "12.5 m\xC2\xB2"),
+                          line("collection type", "LoadBearing", "(none)", "SingleValue", "True"),
+                          line("value type", "Storeys", "String", "Integer", "three"),
+                          line("collection type", "Finish", "SingleValue", "SingleValueFromCollection", "Tile")));
   auto& project = host.project();
-  for (const char* name : {"FireRating", "Width", "Area", "Storeys", "Finish"})
+  for (const char* name : {"FireRating", "Width", "Slope", "Area", "LoadBearing", "Storeys", "Finish"})
     EXPECT_EQ(UserValue(project, p.wall, "Pset_WallCommon", name), nullptr) << name;
+  const fvhost::PropertyValue* integer = UserValue(project, p.wall, "Pset_WallCommon", "Count");
+  ASSERT_NE(integer, nullptr);
+  EXPECT_EQ(integer->single.type, API_VariantReal);
+  EXPECT_EQ(integer->single.realValue, 19.0);
+  const fvhost::PropertyValue* list = UserValue(project, p.wall, "Pset_WallCommon", "Widths");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->list.size(), 1u);
+  EXPECT_EQ(list->list[0].realValue, 0.9);
+  const fvhost::PropertyValue* choices = UserValue(project, p.wall, "Pset_WallCommon", "Finishes");
+  ASSERT_NE(choices, nullptr);
+  ASSERT_EQ(choices->list.size(), 1u);
+  EXPECT_EQ(choices->list[0].guid, p.b.Def(finishes).options[1].key);
   EXPECT_EQ(Text(project, p.other, "FireRating"), "kept");
 }
 
@@ -337,6 +371,8 @@ TEST_F(ValueImport, HostFailuresForOneDefinitionSkipOnlyThatDefinition) {
                               " for property FireRating failed with error code " + Code(FvErr_NoSuchGroup),
                           "Import Property Values: SetProperty of element " + p.w +
                               " for Pset_WallCommon - Storeys failed with error code " + Code(FvErr_ReadOnly),
+                          "Import Property Values: value \"4\" of element " + p.w +
+                              " for Pset_WallCommon - Storeys not restored",
                           "Import Property Values: property Pset_WallCommon:FireRating of element " + p.w +
                               " could not be matched to its definition; value \"2HR\" not restored"));
   EXPECT_EQ(UserValue(host.project(), p.wall, "Pset_WallCommon", "Width")->single.realValue, 0.1);

@@ -215,7 +215,9 @@ TEST(ValueRoundTrip, ChoicesOfEveryValueTypeAndListsComeBack) {
   EXPECT_EQ(result.restored, 2);
   const std::string line = "Import Property Values: option \"DEMOLISH\" of SGPset_Choices:Status is no longer offered; "
                            "it is not restored on element ";
-  EXPECT_THAT(host.Report(), ElementsAre(line + GuidText(element), line + GuidText(gone)));
+  EXPECT_THAT(host.Report(), ElementsAre(line + GuidText(element), line + GuidText(gone),
+                                         "Import Property Values: 2 values of SGPset_Choices:Status not restored: "
+                                         "their options are no longer offered"));
   auto& project = host.project();
   auto chosen = [&](const char* name, const fvhost::Value& key) {
     for (const auto& option : DefinitionNamed(project, "SGPset_Choices", name).options)
@@ -374,7 +376,8 @@ TEST(ValueRoundTrip, WhatTheNewConfigurationNoLongerHoldsIsNamedWithItsValue) {
               ElementsAre("Import Property Values: option \"Veneer\" of Pset_DoorCommon:Finish is no longer offered; it is "
                           "not restored on element " + d,
                           "Import Property Values: value type of element " + d +
-                              " for Pset_DoorCommon - Width changed; value not restored",
+                              " for Pset_DoorCommon - Width changed from Double to String; value \"0.9 m\" not "
+                              "restored",
                           "Import Property Values: property Pset_DoorCommon:Handing of element " + d +
                               " is not in the new configuration; value \"Left\" not restored",
                           "Import Property Values: property Pset_DoorCommon:FireExit of element " + d +

@@ -2,7 +2,7 @@
 // names, option texts, string values and expression texts hold printf
 // directives, commas, double quotes, CR/LF line ends and 10,000 characters:
 // nothing crashes, every value and expression comes back exactly, and every
-// Session Report line shows the names as they are.
+// Session Report line shows the names, escaped, on one line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -181,9 +181,24 @@ TEST(HostileNamesThroughARun, EveryValueExpressionAndOptionComesBackExactly) {
   EXPECT_TRUE(formula.expressions == n.expressions()) << "the expressions did not come back exactly";
 }
 
+// A name or text as a report line writes it: a backslash, a line end and a
+// tab escaped, and, but for an expression text, each double quote.
+std::string Escaped(const std::string& text, bool quotes = true) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '\\') escaped += "\\\\";
+    else if (c == '"' && quotes) escaped += "\\\"";
+    else if (c == '\n') escaped += "\\n";
+    else if (c == '\r') escaped += "\\r";
+    else escaped += c;
+  }
+  return escaped;
+}
+
 // Faults on the hostile names themselves, so that each kind of report line
-// carries them; each line must show them exactly as they are.
-TEST(HostileNamesThroughARun, ReportLinesShowTheNamesLiterally) {
+// carries them; each line shows them escaped, so that no name can forge a
+// line of its own, and not read as a format.
+TEST(HostileNamesThroughARun, ReportLinesShowTheNamesEscapedOnOneLine) {
   HostileProject p = Build();
   const HostileNames& n = p.names;
   ScratchFolder folder;
@@ -200,14 +215,16 @@ TEST(HostileNamesThroughARun, ReportLinesShowTheNamesLiterally) {
 
   const std::string general = testing_support::Code(FvErr_General);
   const auto& report = host.Report();
-  EXPECT_THAT(report, Contains("Removing Property: DeletePropertyGroup " + n.longGroup +
+  EXPECT_THAT(report, Contains("Removing Property: DeletePropertyGroup " + Escaped(n.longGroup) +
                                " failed with error code: " + general));
-  EXPECT_THAT(report, Contains("Import Expressions and Option Sets: Expression check " + storedExpression +
-                               " for propertry " + n.group + ":" + n.formula + "failed with error " +
-                               testing_support::Code(FvErr_BadExpression)));
+  EXPECT_THAT(report, Contains("Import Expressions and Option Sets: Expression check " +
+                               Escaped(storedExpression, false) + " for propertry " + Escaped(n.group) + ":" +
+                               Escaped(n.formula) + "failed with error " + testing_support::Code(FvErr_BadExpression)));
   for (const fvhost::Guid& element : {p.wall, p.slab})
     EXPECT_THAT(report, Contains("Import Property Values: SetProperty of element " + fvhost::GuidText(element) +
-                                 " for " + n.group + " - " + n.text + " failed with error code " + general));
+                                 " for " + Escaped(n.group) + " - " + Escaped(n.text) + " failed with error code " +
+                                 general));
+  for (const std::string& line : report) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
   EXPECT_THAT(DefinitionIn(host.project(), n.group, n.formula).expressions, ElementsAre(n.expressions()[1]));
   EXPECT_EQ(UserText(host.project(), p.wall, n.longGroup, n.longText), n.longValue);
 }
