@@ -10,7 +10,9 @@
 
 #include "Forvane/EntryTable.hpp"
 #include "host/HostApi.hpp"
+#include "common/Narrow.hpp"
 #include "host/Report.hpp"
+#include "schema/ConfigurationText.hpp"
 
 namespace quarnel {
 
@@ -58,7 +60,7 @@ class FileDescriptor {
 // here, as nothing the importers could take.
 bool ReadConfigurationFile(const Nostrel::Location& location, Bytes& text) {
   const Corbane::UniString pathText = location.ToDisplayText();
-  const Corbane::CStr path = pathText.ToCStr();
+  const Corbane::CStr path = location.ToPathBytes();
   const auto refuse = [&pathText](const char* why, const Corbane::UniString& detail) {
     Report(FvErr_General, "Import Properties and Classifications: the file ", Name(pathText), why, Name(detail));
     return false;
@@ -97,6 +99,24 @@ bool ReadConfigurationFile(const Nostrel::Location& location, Bytes& text) {
   return true;
 }
 
+// The file's text in the encoding it declares, or why it cannot be had.
+bool DecodeConfigurationFile(const Nostrel::Location& location, const Bytes& bytes, Corbane::UniString& text) {
+  const Decoded decoded = DecodeConfiguration(bytes, text);
+  const Corbane::UniString pathText = location.ToDisplayText();
+  const Corbane::UniString encoding = Widen(decoded.encoding);
+  switch (decoded.result) {
+    case Decoded::Result::Text: return true;
+    case Decoded::Result::UnknownEncoding:
+      Report(FvErr_General, "Import Properties and Classifications: the file ", Name(pathText), " declares the encoding ",
+             Name(encoding), ", which the plug-in does not read (it reads UTF-8, US-ASCII, ISO-8859-1 and windows-1252)");
+      return false;
+    case Decoded::Result::Malformed: break;
+  }
+  Report(FvErr_General, "Import Properties and Classifications: the file ", Name(pathText), " is not well-formed ",
+         Name(encoding), " at line ", Shown(Corbane::UniString::Printf("%zu", decoded.line)));
+  return false;
+}
+
 }  // namespace
 
 ConfigurationChoice ChooseConfiguration() {
@@ -106,9 +126,12 @@ ConfigurationChoice ChooseConfiguration() {
   if (!host::ChooseFileToOpen(Corbane::UniString("Select IFC+SG Classifications and Properties XML File"),
                               "IFC+SG Config File", configFile, chosen))
     return ConfigurationChoice::Cancelled;
-  if (!ReadConfigurationFile(chosen, chosenConfiguration.text)) {
-    ForgetChosenConfiguration();
-    return ConfigurationChoice::Refused;
+  {
+    Bytes bytes;
+    if (!ReadConfigurationFile(chosen, bytes) || !DecodeConfigurationFile(chosen, bytes, chosenConfiguration.text)) {
+      ForgetChosenConfiguration();
+      return ConfigurationChoice::Refused;
+    }
   }
   chosenConfiguration.location = chosen;
   chosenConfiguration.held = true;
@@ -116,7 +139,7 @@ ConfigurationChoice ChooseConfiguration() {
 }
 
 void ForgetChosenConfiguration() noexcept {
-  Bytes().swap(chosenConfiguration.text);
+  chosenConfiguration.text = Corbane::UniString();
   chosenConfiguration.location = Nostrel::Location();
   chosenConfiguration.held = false;
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Nostrel/Nostrel.hpp"
-#include "common/Narrow.hpp"
+#include "Corbane/UniString.hpp"
 
 namespace quarnel {
 
@@ -18,7 +18,7 @@ enum class ConfigurationChoice {
 // Module storage, from the choice to the end of the run.
 struct ChosenConfiguration {
   Nostrel::Location location;
-  Bytes text;
+  Corbane::UniString text;  // as the host's importers take it (ConfigurationText.hpp)
   bool held = false;
 };
 extern ChosenConfiguration chosenConfiguration;

@@ -28,16 +28,15 @@ HostError Config::importSchemaFile() {
     Report(FvErr_General, "Import Properties and Classifications: no configuration file was read");
     return FvErr_General;
   }
-  // The text reaches the host as a zero-terminated string: a zero byte ends it.
-  const char* text = chosenConfiguration.text.c_str();
+  const Corbane::UniString& text = chosenConfiguration.text;
   const HostError classificationError =
-      host::ImportClassifications(Corbane::UniString(text), ClassificationMergeMode, ClassificationConflictMode);
+      host::ImportClassifications(text, ClassificationMergeMode, ClassificationConflictMode);
   if (classificationError != FvErr_NoError) {
     Report(classificationError, "Import Classifications: Failed with Error Code: %d");
     importPropertiesAndClassificationsStatus = Outcome::ClassificationsFailed;
     return classificationError;
   }
-  const HostError propertyError = host::ImportProperties(Corbane::UniString(text), PropertyImportMode);
+  const HostError propertyError = host::ImportProperties(text, PropertyImportMode);
   if (propertyError != FvErr_NoError) {
     Report(propertyError, "Import Properties: Failed with Error Code: %d");
     importPropertiesAndClassificationsStatus = Outcome::PropertiesFailed;

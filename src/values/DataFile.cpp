@@ -8,7 +8,7 @@ namespace quarnel {
 
 Nostrel::Location dataFileLocation;
 
-Corbane::CStr PathText(const Nostrel::Location& location) { return Narrow(location.ToDisplayText()); }
+Corbane::CStr PathText(const Nostrel::Location& location) { return location.ToPathBytes(); }
 
 void AppendCsvField(Bytes& record, std::string_view field, bool quote) {
   static constexpr ByteSet quoted(",\"\r\n");

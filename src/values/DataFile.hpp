@@ -40,7 +40,8 @@ using Corbane::Array;
 extern Nostrel::Location dataFileLocation;
 inline constexpr const char* dataFileName = "IFC+SG_Properties.csv";
 
-// The 8-bit path text of a location, as both sides open the file.
+// The bytes of a location's path, as both sides open the file; any byte of
+// the path survives, be it of a well-formed character or not.
 Corbane::CStr PathText(const Nostrel::Location& location);
 
 inline constexpr Corbane::UIndex valueRowFieldCount = 7;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -59,7 +60,11 @@ DataFileHold::Taken DataFileHold::Take(const Nostrel::Location& dataFile) {
     }
     if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
+      const bool noLocks = error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+      // Without locks the lock file means nothing; it does not stay behind.
+      if (noLocks && IdentityAt(path) == IdentityFrom(info)) ::unlink(path);
       ::close(lock);
+      if (noLocks) return Taken::Unlocked;
       return error == EWOULDBLOCK ? Taken::InUse : Taken::Failed;
     }
     if (IdentityAt(path) == IdentityFrom(info)) {
@@ -72,16 +77,32 @@ DataFileHold::Taken DataFileHold::Take(const Nostrel::Location& dataFile) {
   return Taken::InUse;
 }
 
-void DataFileHold::RememberWritten(int descriptor) noexcept {
+void DataFileHold::KeepWritten(int descriptor, const WrittenContent& content) noexcept {
   if (writtenFile_ >= 0) ::close(writtenFile_);
-  writtenFile_ = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
+  writtenFile_ = descriptor;
+  content_ = content;
   written_ = writtenFile_ >= 0 ? IdentityOf(writtenFile_) : FileIdentity{};
+}
+
+bool DataFileHold::WrittenIsIntact() const noexcept {
+  if (writtenFile_ < 0) return false;
+  DataFileDigest digest(content_.key);
+  char block[16384];
+  for (Corbane::UInt64 at = 0; at < content_.length;) {
+    const auto wanted = static_cast<std::size_t>(std::min<Corbane::UInt64>(sizeof block, content_.length - at));
+    const ssize_t count = ::pread(writtenFile_, block, wanted, static_cast<off_t>(at));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    digest.Add(block, static_cast<std::size_t>(count));
+    at += static_cast<Corbane::UInt64>(count);
+  }
+  return digest.Value() == content_.digest;
 }
 
 bool DataFileHold::LockFileIsStillOurs() const noexcept { return IdentityAt(lockPath_) == IdentityOf(lock_); }
 
 void DataFileHold::Release() noexcept {
-  RememberWritten(-1);
+  KeepWritten(-1, WrittenContent{});
   if (!Holds()) return;
   // Removed while still locked, so that no session locks a file that is
   // already gone from the name without finding out (Take compares them).

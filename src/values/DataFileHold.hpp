@@ -7,9 +7,15 @@
 // and one that cannot have it touches nothing. The lock file is removed when
 // the lock is given up, so a run leaves nothing behind but what it means to.
 //
-// The hold also keeps the file the export created open, and with it that
-// file's identity, which no other file can take while it is open: the import
-// reads that file and no other that came to stand at its name.
+// Where the data folder's file system takes no locks (a network file system
+// without its lock service), the name is used without one, and the run says
+// so: the exclusive create and the digest still guard the file.
+//
+// The hold also keeps the file the export created open, with its length and
+// the keyed digest of its bytes as written (DataFileDigest.hpp): the import
+// reads that file through the hold, only as far as the export wrote it, and
+// only when its bytes are still those; while it is open no other file can
+// take its identity, so the deletion at the end takes only that file.
 //
 // Module storage, like dataFileLocation. The lock is given up at the end of
 // the import, when the export fails after taking it, and at unload. A run
@@ -22,6 +28,7 @@
 
 #include "Corbane/Types.hpp"
 #include "Nostrel/Nostrel.hpp"
+#include "values/DataFileDigest.hpp"
 
 namespace quarnel {
 
@@ -44,7 +51,8 @@ inline constexpr const char* lockFileSuffix = ".lock";
 
 class DataFileHold {
  public:
-  enum class Taken { Held, InUse, Failed };
+  // Unlocked: the file system takes no locks; the name is the run's without one.
+  enum class Taken { Held, Unlocked, InUse, Failed };
 
   DataFileHold() = default;
   DataFileHold(const DataFileHold&) = delete;
@@ -53,13 +61,21 @@ class DataFileHold {
 
   // Holds the lock of the data file at `dataFile`; a lock this session holds
   // already for that file is kept. InUse when another session holds it;
-  // Failed when the lock file cannot be made or is not a regular file.
+  // Failed when the lock file cannot be made or is not a regular file, or
+  // the lock fails in any other way.
   Taken Take(const Nostrel::Location& dataFile);
   bool Holds() const noexcept { return lock_ >= 0; }
 
-  // Keeps a descriptor of its own of the file the export wrote.
-  void RememberWritten(int descriptor) noexcept;
+  // Takes over the descriptor of the file the export wrote (readable), with
+  // what it holds.
+  void KeepWritten(int descriptor, const WrittenContent& content) noexcept;
+  bool HasWritten() const noexcept { return writtenFile_ >= 0; }
+  int WrittenDescriptor() const noexcept { return writtenFile_; }
+  const WrittenContent& Content() const noexcept { return content_; }
   const FileIdentity& Written() const noexcept { return written_; }
+  // Whether the file holds, from its start, exactly the bytes the export
+  // wrote; false too when it cannot be read so far.
+  bool WrittenIsIntact() const noexcept;
 
   // Gives the lock up, removing the lock file if it is still this one, and
   // forgets the written file.
@@ -70,6 +86,7 @@ class DataFileHold {
 
   int lock_ = -1;
   int writtenFile_ = -1;
+  WrittenContent content_;
   // A fixed buffer, so that a hold kept from run to run allocates nothing.
   char lockPath_[PATH_MAX] = {};
   FileIdentity written_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,13 +29,24 @@ DataFileReader::Opened DataFileReader::Open(const Nostrel::Location& location) {
     return Opened::NotRegular;
   }
   file_ = file;
+  owned_ = true;
+  length_ = static_cast<Corbane::UInt64>(info.st_size);
   identity_ = IdentityOf(file);
   return Opened::Yes;
 }
 
+void DataFileReader::OpenHeld(int descriptor, Corbane::UInt64 length) noexcept {
+  Close();
+  file_ = descriptor;
+  length_ = length;
+  identity_ = IdentityOf(descriptor);
+}
+
 void DataFileReader::Close() noexcept {
-  if (file_ >= 0) ::close(file_);
+  if (file_ >= 0 && owned_) ::close(file_);
   file_ = -1;
+  owned_ = false;
+  offset_ = length_ = 0;
   atEnd_ = readFailed_ = false;
   filled_ = position_ = 0;
   count_ = 0;
@@ -45,10 +57,14 @@ UniString DataFileReader::FieldText(Corbane::UIndex i) const { return Widen(view
 bool DataFileReader::Fill() {
   if (position_ < filled_) return true;
   if (file_ < 0 || atEnd_) return false;
+  // By place, not through the file's offset, which a held file shares with
+  // whoever else reads it; never past what is to be read.
+  const auto wanted = static_cast<std::size_t>(std::min<Corbane::UInt64>(sizeof buffer_, length_ - offset_));
   ssize_t count = 0;
   do {
-    count = ::read(file_, buffer_, sizeof buffer_);
+    count = wanted == 0 ? 0 : ::pread(file_, buffer_, wanted, static_cast<off_t>(offset_));
   } while (count < 0 && errno == EINTR);
+  if (count > 0) offset_ += static_cast<Corbane::UInt64>(count);
   if (count < 0) readFailed_ = true;
   position_ = 0;
   filled_ = count > 0 ? static_cast<std::size_t>(count) : 0;

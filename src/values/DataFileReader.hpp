@@ -34,6 +34,8 @@ class DataFileReader {
   // Opens without following a link and without waiting on a FIFO or a
   // device; only a regular file is read.
   Opened Open(const Nostrel::Location& location);
+  // Reads the first `length` bytes of a file the caller keeps open.
+  void OpenHeld(int descriptor, Corbane::UInt64 length) noexcept;
   const FileIdentity& Identity() const noexcept { return identity_; }
   // Reads the next record; false at the end of the file.
   bool Next();
@@ -75,6 +77,9 @@ class DataFileReader {
   void Flaw(Record state) noexcept;
 
   int file_ = -1;
+  bool owned_ = false;  // the reader closes the file
+  Corbane::UInt64 offset_ = 0;  // of the next block to read
+  Corbane::UInt64 length_ = 0;  // the bytes to read
   FileIdentity identity_;
   bool atEnd_ = false;
   bool readFailed_ = false;

@@ -25,8 +25,10 @@ bool DataFileWriter::Open(const Nostrel::Location& location) {
   if (path.GetLength() == 0) return false;
   // unlink takes the name itself: a link goes, the file it points to stays.
   if (::unlink(path.Get()) != 0 && errno != ENOENT) return false;
-  file_ = ::open(path.Get(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  file_ = ::open(path.Get(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file_ < 0) return false;
+  key_ = DigestKey::Random();
+  digest_ = DataFileDigest(key_);
   identity_ = IdentityOf(file_);
   buffer_.reserve(writeBlockBytes + 1024);
   ends_.reserve(writeBlockRecords);
@@ -72,6 +74,7 @@ void DataFileWriter::Flush() noexcept {
   std::size_t next = 0;
   while (next < ends_.size() && ends_[next] <= written) whole = ends_[next++];
   flushed_ += whole;
+  digest_.Add(buffer_.data(), whole);
   if (next < ends_.size()) {
     failed_ = lostAny_ = true;
     // The file is cut back to its last whole record; should that fail, the
@@ -85,11 +88,20 @@ void DataFileWriter::Flush() noexcept {
   ends_.clear();
 }
 
+bool DataFileWriter::Finish() noexcept {
+  if (file_ >= 0 && !buffer_.empty()) Flush();
+  return !lostAny_;
+}
+
+int DataFileWriter::TakeDescriptor() noexcept {
+  const int descriptor = file_;
+  file_ = -1;
+  return descriptor;
+}
+
 bool DataFileWriter::Close() noexcept {
-  if (file_ >= 0) {
-    if (!buffer_.empty()) Flush();
-    if (::close(file_) != 0) lostAny_ = true;
-  }
+  Finish();
+  if (file_ >= 0 && ::close(file_) != 0) lostAny_ = true;
   file_ = -1;
   return !lostAny_;
 }

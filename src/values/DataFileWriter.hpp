@@ -10,6 +10,7 @@
 #include "Corbane/Corbane.hpp"
 #include "Nostrel/Nostrel.hpp"
 #include "values/DataFile.hpp"
+#include "values/DataFileDigest.hpp"
 #include "values/DataFileHold.hpp"
 #include "common/Narrow.hpp"
 
@@ -38,7 +39,8 @@ class DataFileWriter {
 
   // Removes whatever stands at the location without following it, and
   // creates a new regular file there, exclusively, without following a link,
-  // readable and writable by its owner alone.
+  // readable and writable by its owner alone. Its bytes are digested as they
+  // are written, under a key of their own.
   bool Open(const Nostrel::Location& location);
   // The file that Open created, while it is open; -1 before and after.
   int Descriptor() const noexcept { return file_; }
@@ -49,7 +51,15 @@ class DataFileWriter {
   // the record is refused at once (told to LostRecords too, when the file is open).
   bool Write(std::string_view elementGuidText, std::string_view definitionFields, std::string_view value,
              bool quoteValue = false);
-  // False when the file may lack a record that LostRecords was not told of.
+  // Writes what is gathered; false when the file may lack a record that
+  // LostRecords was not told of. The file stays open.
+  bool Finish() noexcept;
+  // What the file holds of what was handed in: its length and digest.
+  WrittenContent Content() const noexcept { return {flushed_, key_, digest_.Value()}; }
+  // The open file's descriptor, which is the caller's from now on; -1 when
+  // none is open.
+  int TakeDescriptor() noexcept;
+  // Finish, then close.
   bool Close() noexcept;
 
  private:
@@ -62,6 +72,8 @@ class DataFileWriter {
   // The end, just past its line end, of each record in the buffer.
   std::vector<std::size_t, Corbane::Allocator<std::size_t>> ends_;
   std::size_t flushed_ = 0;  // bytes of whole records in the file
+  DigestKey key_;
+  DataFileDigest digest_;    // of those bytes
   bool failed_ = false;   // a write failed: nothing more goes to the file
   bool lostAny_ = false;  // something handed in may not be in the file
 };

@@ -263,6 +263,29 @@ void ReportInUse() {
          " is in use by another session; the values are not written");
 }
 
+// Which data file the run writes, under its lock where the folder takes
+// locks; false, with its line, when it has none.
+bool TakeTheDataFile(DataFileWriter& writer) {
+  PlaceDataFile();
+  // Nothing at the data file's name is touched before its lock is held.
+  const DataFileHold::Taken taken = dataFileHold.Take(dataFileLocation);
+  if (taken == DataFileHold::Taken::InUse) {
+    ReportInUse();
+    return false;
+  }
+  const bool usable = taken == DataFileHold::Taken::Held || taken == DataFileHold::Taken::Unlocked;
+  if (!usable || !writer.Open(dataFileLocation)) {
+    dataFileHold.Release();
+    // verbatim: the line always gives error code 0
+    Report(FvErr_NoError, "Export Property Values: CSV (data) File creation failed with Error Code: %d");
+    return false;
+  }
+  if (taken == DataFileHold::Taken::Unlocked)
+    Report(FvErr_NoError, "Export Property Values: the data file ", Name(dataFileLocation.ToDisplayText()),
+           " cannot be locked (its folder takes no locks); it is written without a lock");
+  return true;
+}
+
 }  // namespace
 
 Outcome Config::exportPropertyValues() {
@@ -271,30 +294,20 @@ Outcome Config::exportPropertyValues() {
     Report(error, "Export Property Values: GetElemList failed with Error Code: %d");
     return Outcome::Failed;
   }
-  PlaceDataFile();
-  // Nothing at the data file's name is touched before its lock is held.
-  const DataFileHold::Taken taken = dataFileHold.Take(dataFileLocation);
-  if (taken == DataFileHold::Taken::InUse) {
-    ReportInUse();
-    return Outcome::Failed;
-  }
   LossSummary losses(exportStep, notKept);
   LostRows lost(losses);
   DataFileWriter writer(&lost);
-  if (taken != DataFileHold::Taken::Held || !writer.Open(dataFileLocation)) {
-    dataFileHold.Release();
-    // verbatim: the line always gives error code 0
-    Report(FvErr_NoError, "Export Property Values: CSV (data) File creation failed with Error Code: %d");
-    return Outcome::Failed;
-  }
-  dataFileHold.RememberWritten(writer.Descriptor());
+  if (!TakeTheDataFile(writer)) return Outcome::Failed;
   // The step holds a host file object for the data file while it writes, as
-  // the command always has; nothing goes through it, the writer owns the file. Made after the file, which it then only finds:
-  // made before, it would create a file at the name that is not the run's own.
+  // the command always has; nothing goes through it, the writer owns the
+  // file. Made after the file, which it then only finds: made before, it
+  // would create a file at the name that is not the run's own.
   const Nostrel::File file(dataFileLocation, Nostrel::File::Create);
   ValueExport run(writer, losses);
   for (const API_Guid& element : elements) run.ExportElement(element);
-  const bool complete = writer.Close();
+  const bool complete = writer.Finish();
+  // The hold keeps the file open for the import, with what it holds.
+  dataFileHold.KeepWritten(writer.TakeDescriptor(), writer.Content());
   losses.Report();
   if (!complete && !lost.Any())
     Report(FvErr_NoError, "Export Property Values: CSV (data) File could not be written completely");

@@ -332,9 +332,28 @@ void RestoreFromRecords(DataFileReader& reader, LossSummary& losses) {
   grouping.Finish();
 }
 
-void ReportNotRead(const char* why) {
-  Report(FvErr_NoError, "Import Property Values: the data file ", Name(dataFileLocation.ToDisplayText()), why,
-         "; nothing is read from it");
+// The file is not what the export wrote: it was cut, emptied or edited
+// since. Nothing of it is read, it stays, and the step fails.
+void ReportChangedFile() {
+  Report(FvErr_NoError, "Import Property Values: the data file ", Name(dataFileLocation.ToDisplayText()),
+         " is not as the export wrote it; nothing is read from it and it is kept; undoing this run's steps back to "
+         "\"Delete Property Groups\" gives back every value");
+  importPropertyValuesStatus = Outcome::Failed;
+}
+
+// Reads the records the export wrote, as far as it wrote them; false when
+// reading stopped short of that.
+bool RestoreFromTheHeldFile() {
+  DataFileReader reader;
+  reader.OpenHeld(dataFileHold.WrittenDescriptor(), dataFileHold.Content().length);
+  LossSummary losses(importStep, notRestored);
+  RestoreFromRecords(reader, losses);
+  losses.Report();
+  if (reader.ReadToTheEnd()) return true;
+  Report(FvErr_NoError, "Import Property Values: the data file ", Name(dataFileLocation.ToDisplayText()),
+         " could not be read to its end; it is kept, and the values after its last whole record are not restored");
+  MarkPartial();
+  return false;
 }
 
 }  // namespace
@@ -358,34 +377,14 @@ void applyElementRows(UniString elementGuidText, RowTable rows) {
 }
 
 HostError Config::restoreValuesFromDataFile() {
-  DataFileReader reader;
-  bool keepFile = false;
-  switch (reader.Open(dataFileLocation)) {
-    case DataFileReader::Opened::No:
-      Report(FvErr_NoError, "Import Property Values: IFC+SG Data file (csv) could not be opened!");
-      break;
-    case DataFileReader::Opened::NotRegular: ReportNotRead(" is not a regular file"); break;
-    case DataFileReader::Opened::Yes:
-      // Read only the file the export wrote, not one that came to stand at its name since.
-      if (!(reader.Identity() == dataFileHold.Written())) {
-        ReportNotRead(" is not the file the export wrote");
-        break;
-      }
-      {
-        LossSummary losses(importStep, notRestored);
-        RestoreFromRecords(reader, losses);
-        losses.Report();
-      }
-      if (!reader.ReadToTheEnd()) {
-        Report(FvErr_NoError, "Import Property Values: the data file ", Name(dataFileLocation.ToDisplayText()),
-               " could not be read to its end; it is kept, and the values after its last whole record are not "
-               "restored");
-        MarkPartial();
-        keepFile = true;
-      }
-      reader.Close();
-      if (importPropertyValuesStatus < Outcome::Partial) importPropertyValuesStatus = Outcome::Done;
-      break;
+  bool keepFile = true;
+  if (!dataFileHold.HasWritten()) {
+    Report(FvErr_NoError, "Import Property Values: IFC+SG Data file (csv) could not be opened!");
+  } else if (!dataFileHold.WrittenIsIntact()) {
+    ReportChangedFile();
+  } else {
+    keepFile = !RestoreFromTheHeldFile();
+    if (importPropertyValuesStatus < Outcome::Partial) importPropertyValuesStatus = Outcome::Done;
   }
   // Only the run's own file goes: whatever else stands at its name stays.
   if (keepFile)

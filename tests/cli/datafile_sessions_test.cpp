@@ -3,6 +3,7 @@
 // touches nothing, says so, and changes nothing.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -109,6 +110,76 @@ TEST(TwoSessions, ARunWithoutItsImportHoldsTheDataFileUntilItsSessionEnds) {
   const std::string b = shared.folder.File("b.json");
   EXPECT_THAT(shared.RunB(b).err, testing::Not(testing::HasSubstr(shared.inUse)));
   EXPECT_EQ(RunForvane({"diff", alone, b}).out, "(no changes)\n");
+}
+
+// One scripted run of the command with `prefix` before forvane on its command line.
+Outcome RunUnder(const std::vector<std::string>& prefix, const SharedFolder& shared, const std::string& saved,
+                 const std::string& report) {
+  std::vector<std::string> arguments = prefix;
+  for (const std::string& argument : {ForvanePath(), ExampleProject(), std::string("--run"), kItem,
+                                      std::string("--choose"), ExampleConfig(), std::string("--special-folder"),
+                                      shared.data, std::string("--report"), report, std::string("--save"), saved})
+    arguments.push_back(argument);
+  const std::string program = arguments.front();
+  arguments.erase(arguments.begin());
+  return Run(program, arguments);
+}
+
+// A data folder whose file system takes no locks: the run goes on without
+// one, says so, keeps every value and leaves no lock file. Before, every run
+// there failed its export and, with it, lost every value.
+TEST(HostileLimits, AFolderWithoutLocksIsUsedWithoutOneAndLeavesNoLockFile) {
+  SharedFolder shared;
+  const std::string alone = shared.folder.File("alone.json");
+  ASSERT_EQ(shared.RunB(alone).status, 0);
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string after = shared.folder.File("after.json"), report = shared.folder.File("report.txt");
+  const Outcome run =
+      RunUnder({"/usr/bin/env", "LD_PRELOAD=" + AddOnPath("no_locks"),
+                std::string("ASAN_OPTIONS=") + (sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0"},
+               shared, after, report);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_THAT(ReadText(report), testing::HasSubstr("Export Property Values: the data file " + shared.dataFile +
+                                                   " cannot be locked (its folder takes no locks); it is written "
+                                                   "without a lock\n"));
+  EXPECT_EQ(RunForvane({"diff", alone, after}).out, "(no changes)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(shared.data));
+}
+
+// A data folder and a configuration whose paths hold a byte that is not
+// UTF-8: the run works on them as on any other. Before, the configuration
+// could not be chosen and the data file could not be made.
+TEST(HostileLimits, PathsThatAreNotUtf8Work) {
+  SharedFolder shared;
+  const std::string alone = shared.folder.File("alone.json");
+  ASSERT_EQ(shared.RunB(alone).status, 0);
+  const std::string data = shared.folder.File("data \xFF"), config = shared.folder.File("config \xFF.xml");
+  std::filesystem::create_directory(data);
+  std::filesystem::copy_file(ExampleConfig(), config);
+  const std::string after = shared.folder.File("after.json");
+  const Outcome run = RunForvane({ExampleProject(), "--run", kItem, "--choose", config, "--special-folder", data,
+                                  "--save", after});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(RunForvane({"diff", alone, after}).out, "(no changes)\n");
+  EXPECT_TRUE(std::filesystem::is_empty(data));
+}
+
+// However few descriptors the host may open, a run keeps everything or
+// changes nothing. Before, with six, the hold's copy of the data file's
+// descriptor failed in silence, and the import then lost every value.
+TEST(HostileLimits, FewDescriptorsKeepEverythingOrChangeNothing) {
+  SharedFolder shared;
+  const std::string alone = shared.folder.File("alone.json");
+  ASSERT_EQ(shared.RunB(alone).status, 0);
+  for (int limit = 5; limit <= 14; ++limit) {
+    const std::string after = shared.folder.File("after-" + std::to_string(limit) + ".json");
+    const std::string limited = "ulimit -n " + std::to_string(limit) + " && exec \"$0\" \"$@\"";
+    const Outcome run = RunUnder({"/bin/sh", "-c", limited}, shared, after, shared.folder.File("report.txt"));
+    if (run.status != 0 || !std::filesystem::exists(after)) continue;  // the host could not start or save
+    const std::string kept = RunForvane({"diff", alone, after}).out;
+    const std::string unchanged = RunForvane({"diff", ExampleProject(), after}).out;
+    EXPECT_TRUE(kept == "(no changes)\n" || unchanged == "(no changes)\n") << "ulimit -n " << limit << ":\n" << kept;
+  }
 }
 
 }  // namespace

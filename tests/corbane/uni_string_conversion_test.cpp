@@ -47,6 +47,18 @@ TEST(Utf8Conversion, WritesALoneSurrogateAsTheReplacementCharacter) {
   EXPECT_EQ(std::string(pair.ToCStr(1, 1).Get()), "\xEF\xBF\xBD") << "half a pair";
 }
 
+// A file name keeps every byte the file system may hold on the way through
+// a UniString; only its lone surrogates of U+DC80 to U+DCFF are bytes again.
+TEST(NarrowCodes, AFileNameKeepsEveryByte) {
+  const std::string name = "data \xFF \xC3\x28 \xE2\x82 caf\xC3\xA9 \xEF\xBF\xBD";
+  const UniString kept(name.c_str(), CC_FileName);
+  EXPECT_EQ(Narrow(kept, CC_FileName), name);
+  EXPECT_EQ(kept[5], 0xDCFF);
+  EXPECT_EQ(Narrow(kept), Narrow(UniString(name.c_str()))) << "as UTF-8 the kept bytes are U+FFFD";
+  const UniChar lone[] = {u'a', 0xDC7F, 0xD800, 0};
+  EXPECT_EQ(Narrow(UniString(lone), CC_FileName), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(NarrowCodes, ReadAndWriteLatin1AndAscii) {
   UniString latin("caf\xE9", CC_Latin1);
   EXPECT_EQ(latin.GetLength(), 4u);

@@ -83,10 +83,13 @@ TEST(ConfigImportRejects, TextCutShortAtAZeroByte) {
   EXPECT_THAT(out.message, StartsWith("line 2: "));
 }
 
-TEST(ConfigImportRejects, AnErrorTheXmlLibraryPlacesNowhereAtTheFirstLine) {
+// The text is Unicode, whatever encoding its declaration names for the file
+// it came from: a name that is none changes nothing, and bytes that are not
+// UTF-8 are refused at their line.
+TEST(ConfigImportRejects, BytesThatAreNotUtf8AtTheirLineWhateverTheDeclarationSays) {
   const Outcome out = ImportInto("<?xml version=\"1.0\" encoding=\"UTF--8\"?>\n<Configuration>\n  <Classification\xff\xff/>\n</Configuration>\n");
   EXPECT_EQ(out.properties, FvErr_BadXml);
-  EXPECT_THAT(out.message, StartsWith("line 1: "));
+  EXPECT_THAT(out.message, StartsWith("line 3: "));
 }
 
 TEST(ConfigImportRejects, DocumentsOffTheSchemaWithTheirLine) {

@@ -221,6 +221,48 @@ TEST_F(SchemaImport, RefusesWhatIsNotAReadableUtf8RegularFile) {
   }
 }
 
+// A configuration reaches the host as the text its declared encoding gives;
+// bytes the encoding lacks, and an encoding the plug-in does not read, are
+// refused before anything changes. Before, a Latin-1 file came in as
+// "Pset_Caf\xEF\xBF\xBD" under the success alert, and broken UTF-8 with
+// U+FFFD in it.
+TEST_F(SchemaImport, TheDeclaredEncodingIsHonouredAndBytesOutsideItAreRefused) {
+  const auto declared = [](const std::string& encoding, const std::string& group) {
+    std::string text = WallConfiguration(group);
+    return text.replace(text.find("UTF-8"), 5, encoding);
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string group;  // what the host imports, in UTF-8; empty: refused with `line`
+    std::string line;
+  } cases[] = {
+      {"ISO-8859-1", declared("ISO-8859-1", "Pset_Caf\xE9"), "Pset_Caf\xC3\xA9", ""},
+      {"windows-1252", declared("windows-1252", "Pset_\x80uro"), "Pset_\xE2\x82\xACuro", ""},
+      {"UTF-8", WallConfiguration("Pset_Caf\xC3\xA9"), "Pset_Caf\xC3\xA9", ""},
+      {"invalid UTF-8", "<?xml version=\"1.0\"?>\n<Configuration>\n  \xC3\x28\n</Configuration>\n", "",
+       " is not well-formed UTF-8 at line 3"},
+      {"a byte US-ASCII lacks", declared("US-ASCII", "Pset_Caf\xE9"), "", " is not well-formed US-ASCII at line 9"},
+      {"an encoding not read", declared("Shift_JIS", "Pset_A"), "",
+       " declares the encoding Shift_JIS, which the plug-in does not read (it reads UTF-8, US-ASCII, ISO-8859-1 and "
+       "windows-1252)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigFile file(c.bytes);
+    InProcessHost host(Emptied());
+    Choose(host, file.path());
+    if (c.group.empty()) {
+      EXPECT_EQ(Choice(host), quarnel::ConfigurationChoice::Refused);
+      EXPECT_THAT(host.Report(), ElementsAre("Import Properties and Classifications: the file " + file.path() + c.line));
+      continue;
+    }
+    EXPECT_EQ(Import(host), 1);
+    EXPECT_THAT(host.Report(), IsEmpty());
+    EXPECT_THAT(GroupNames(host.project()), ElementsAre("Office", c.group));
+  }
+}
+
 TEST_F(SchemaImport, ALinkToARegularConfigurationIsFollowed) {
   ConfigFile file(WallConfiguration(), "release.xml");
   const std::string link = (std::filesystem::path(file.path()).parent_path() / "current.xml").string();

@@ -125,11 +125,20 @@ inline std::string ChosenText(fvhost::Project& project, const fvhost::Guid& elem
 
 enum class DataFileFrom { TheExport, Elsewhere };
 
-// The file at the data file's place becomes the one the export wrote.
+// The file at the data file's place becomes the one the export wrote, with
+// what it holds now.
 inline void TakeAsWrittenByTheExport() {
   const int file = ::open(quarnel::PathText(quarnel::dataFileLocation).Get(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  quarnel::dataFileHold.RememberWritten(file);
-  if (file >= 0) ::close(file);
+  quarnel::WrittenContent content;
+  content.key = quarnel::DigestKey::Random();
+  quarnel::DataFileDigest digest(content.key);
+  char block[4096];
+  for (ssize_t count; file >= 0 && (count = ::read(file, block, sizeof block)) > 0;) {
+    digest.Add(block, static_cast<std::size_t>(count));
+    content.length += static_cast<std::size_t>(count);
+  }
+  content.digest = digest.Value();
+  quarnel::dataFileHold.KeepWritten(file, content);
 }
 
 // Step 6's body in its undoable command, as the run calls it; the status it

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -208,9 +209,10 @@ TEST_F(ValueImport, ARecordCutShortOrTooLongIsNeverAppliedAndIsNamed) {
   }
 }
 
-// The import reads the file the export wrote and no other that came to stand
-// at its name; it leaves that other thing, and what a link points to, as they are.
-TEST_F(ValueImport, OnlyTheFileTheExportWroteIsReadAndDeleted) {
+// The import reads the file the export wrote, through the hold, whatever came
+// to stand at its name since; it leaves that other thing, and what a link
+// points to, as they are.
+TEST_F(ValueImport, TheFileTheExportWroteIsReadWhateverStandsAtItsNameAndOnlyItIsDeleted) {
   namespace fs = values_test::fs;
   Reimported p;
   const fs::path victim = folder_.path() / "victim.csv";
@@ -218,13 +220,12 @@ TEST_F(ValueImport, OnlyTheFileTheExportWroteIsReadAndDeleted) {
   const struct {
     const char* what;
     std::function<void(const fs::path&)> place;
-    const char* why;
   } cases[] = {
-      {"another file", [&](const fs::path& at) { testing_support::WriteText(at, theirs); }, "is not the file the export wrote"},
-      {"hard link", [&](const fs::path& at) { fs::create_hard_link(victim, at); }, "is not the file the export wrote"},
-      {"symbolic link", [&](const fs::path& at) { fs::create_symlink(victim, at); }, "is not a regular file"},
-      {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "is not a regular file"},
-      {"link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "is not a regular file"},
+      {"another file", [&](const fs::path& at) { testing_support::WriteText(at, theirs); }},
+      {"hard link", [&](const fs::path& at) { fs::create_hard_link(victim, at); }},
+      {"symbolic link", [&](const fs::path& at) { fs::create_symlink(victim, at); }},
+      {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
   };
   for (const auto& c : cases) {
     fs::remove(values_test::DataFileIn(folder_));
@@ -235,13 +236,59 @@ TEST_F(ValueImport, OnlyTheFileTheExportWroteIsReadAndDeleted) {
     c.place(values_test::DataFileIn(folder_));
     InProcessHost host(p.b.Build(), OptionsFor(folder_));
 
-    EXPECT_EQ(RunRestore(values_test::DataFileFrom::Elsewhere), 0) << c.what;
-    EXPECT_THAT(host.Report(), ElementsAre("Import Property Values: the data file " + values_test::DataFileIn(folder_).string() + " " +
-                                           c.why + "; nothing is read from it"))
-        << c.what;
-    EXPECT_EQ(Text(host.project(), p.wall, "FireRating"), "<default>") << c.what;
+    EXPECT_EQ(RunRestore(values_test::DataFileFrom::Elsewhere), 1) << c.what;
+    EXPECT_THAT(host.Report(), IsEmpty()) << c.what;
+    EXPECT_EQ(Text(host.project(), p.wall, "FireRating"), "2HR") << c.what;
     EXPECT_TRUE(fs::exists(fs::symlink_status(values_test::DataFileIn(folder_)))) << c.what;
     EXPECT_EQ(testing_support::ReadText(victim), theirs) << c.what;
+  }
+}
+
+// A file cut, emptied or edited in place since the export (the same file, so
+// no look at its name can tell) is not read at all, stays, and fails the
+// step; one that grew is read as far as the export wrote it. Before, a cut
+// file lost its values in silence and an edited guid set a row on another
+// element.
+TEST_F(ValueImport, AFileChangedSinceTheExportIsNotReadAndIsKept) {
+  namespace fs = values_test::fs;
+  Reimported p;
+  const std::string written = Row(p.w, "FireRating", "String", "Default", "2HR") +
+                              Row(p.w, "Storeys", "Integer", "Default", "4") +
+                              Row(p.o, "FireRating", "String", "Default", "1HR");
+  std::string foreign = written;
+  foreign.replace(foreign.rfind(p.o), p.o.size(), p.w);
+  const struct {
+    const char* what;
+    std::string now;
+    int status;
+  } cases[] = {
+      {"cut in place", written.substr(0, written.size() / 2), 0},
+      {"emptied", "", 0},
+      {"a row given another element's guid", foreign, 0},
+      {"grown", written + Row(p.o, "Storeys", "Integer", "Default", "9"), 1},
+  };
+  for (const auto& c : cases) {
+    DataFile(written);
+    values_test::TakeAsWrittenByTheExport();
+    {
+      std::ofstream same(values_test::DataFileIn(folder_), std::ios::in | std::ios::out | std::ios::binary);
+      same << c.now;
+    }
+    fs::resize_file(values_test::DataFileIn(folder_), c.now.size());
+    InProcessHost host(p.b.Build(), OptionsFor(folder_));
+
+    EXPECT_EQ(RunRestore(values_test::DataFileFrom::Elsewhere), c.status) << c.what;
+    const bool read = c.status == 1;
+    EXPECT_EQ(Text(host.project(), p.wall, "FireRating"), read ? "2HR" : "<default>") << c.what;
+    EXPECT_EQ(UserValue(host.project(), p.other, "Pset_WallCommon", "Storeys"), nullptr) << c.what;
+    EXPECT_EQ(fs::exists(values_test::DataFileIn(folder_)), !read) << c.what;
+    if (read) continue;
+    EXPECT_THAT(host.Report(), ElementsAre("Import Property Values: the data file " +
+                                           values_test::DataFileIn(folder_).string() +
+                                           " is not as the export wrote it; nothing is read from it and it is kept; "
+                                           "undoing this run's steps back to \"Delete Property Groups\" gives back "
+                                           "every value"))
+        << c.what;
   }
 }
 

@@ -21,12 +21,14 @@ Utf8Lead ClassifyLead(UInt8 b) noexcept {
   return {0, 0, 0};
 }
 
+constexpr UInt32 Invalid = 0xFFFFFFFF;
+
 // Reads one character at `in`; returns the bytes used. An invalid sequence
-// uses its longest valid beginning (at least one byte) and gives U+FFFD, so a
-// broken character never swallows the one after it.
+// uses its longest valid beginning (at least one byte) and gives Invalid, so
+// a broken character never swallows the one after it.
 std::size_t DecodeUtf8Char(const UInt8* in, std::size_t available, UInt32& codePoint) noexcept {
   Utf8Lead lead = ClassifyLead(in[0]);
-  codePoint = Replacement;
+  codePoint = Invalid;
   if (lead.length == 0) return 1;
   if (lead.length == 1) {
     codePoint = in[0];
@@ -43,18 +45,26 @@ std::size_t DecodeUtf8Char(const UInt8* in, std::size_t available, UInt32& codeP
   return lead.length;
 }
 
-std::size_t DecodeUtf8(const char* in, std::size_t count, UniChar* out) noexcept {
+// `keepBytes`: each byte of an invalid sequence becomes U+DC80 + (byte - 0x80)
+// (a byte of one is never below 0x80), instead of the sequence one U+FFFD.
+std::size_t DecodeUtf8(const char* in, std::size_t count, UniChar* out, bool keepBytes) noexcept {
   const auto* bytes = reinterpret_cast<const UInt8*>(in);
   std::size_t written = 0;
   for (std::size_t at = 0; at < count;) {
     UInt32 codePoint = 0;
-    at += DecodeUtf8Char(bytes + at, count - at, codePoint);
-    written += EncodeCodePoint(codePoint, out + written);
+    const std::size_t used = DecodeUtf8Char(bytes + at, count - at, codePoint);
+    if (codePoint != Invalid)
+      written += EncodeCodePoint(codePoint, out + written);
+    else if (!keepBytes)
+      out[written++] = Replacement;
+    else
+      for (std::size_t i = 0; i < used; ++i) out[written++] = static_cast<UniChar>(0xDC00 + bytes[at + i]);
+    at += used;
   }
   return written;
 }
 
-std::size_t EncodeUtf8(const UniChar* in, std::size_t count, char* out) noexcept {
+std::size_t EncodeUtf8(const UniChar* in, std::size_t count, char* out, bool keepBytes) noexcept {
   std::size_t written = 0;
   auto put = [&](UInt32 byte) { out[written++] = static_cast<char>(byte); };
   for (std::size_t at = 0; at < count; ++at) {
@@ -62,6 +72,9 @@ std::size_t EncodeUtf8(const UniChar* in, std::size_t count, char* out) noexcept
     if (IsHighSurrogate(in[at]) && at + 1 < count && IsLowSurrogate(in[at + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (in[at + 1] - 0xDC00u);
       ++at;
+    } else if (keepBytes && c >= 0xDC80 && c <= 0xDCFF) {
+      put(c - 0xDC00);
+      continue;
     } else if (IsHighSurrogate(in[at]) || IsLowSurrogate(in[at])) {
       c = Replacement;
     }
@@ -107,8 +120,10 @@ std::size_t Decode(const char* in, std::size_t count, CharCode code, UniChar* ou
         out[i] = byte < 0x80 ? byte : Replacement;
       }
       return count;
+    case CC_FileName:
+      return DecodeUtf8(in, count, out, true);
     default:
-      return DecodeUtf8(in, count, out);
+      return DecodeUtf8(in, count, out, false);
   }
 }
 
@@ -122,8 +137,10 @@ std::size_t Encode(const UniChar* in, std::size_t count, CharCode code, char* ou
       return EncodeSingleByte(in, count, 0xFF, out);
     case CC_ASCII:
       return EncodeSingleByte(in, count, 0x7F, out);
+    case CC_FileName:
+      return EncodeUtf8(in, count, out, true);
     default:
-      return EncodeUtf8(in, count, out);
+      return EncodeUtf8(in, count, out, false);
   }
 }
 

@@ -17,7 +17,7 @@ class FixedAnswer final : public Pellarin::Responder {
   explicit FixedAnswer(const std::string& path) : path_(path) {}
   bool ChooseFile(Pellarin::Int32, const Pellarin::UniString&, const Corbane::Array<Pellarin::FileFilter>&,
                   Nostrel::Location& chosen) override {
-    chosen = Nostrel::Location(Corbane::UniString(path_.c_str()));
+    chosen = Nostrel::Location::FromPathBytes(path_.c_str());
     return true;
   }
   Pellarin::Int16 ShowAlert(Pellarin::Int16, const Pellarin::UniString&, const Pellarin::UniString&,

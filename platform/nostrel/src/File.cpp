@@ -28,7 +28,7 @@ File::File(const Location& location, Int32 onNotFound) : location_(location) {
     status_ = ErrBadLocation;
     return;
   }
-  const Corbane::CStr path = location_.ToDisplayText().ToCStr();
+  const Corbane::CStr path = location_.ToPathBytes();
   struct stat info {};
   if (::stat(path.Get(), &info) == 0) {
     status_ = S_ISDIR(info.st_mode) ? ErrBadLocation : NoError;

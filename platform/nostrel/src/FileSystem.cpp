@@ -15,7 +15,7 @@ void FlushFolderOf(const Location& location) {
   const UniString name = location.GetLastLocalName();
   folder.Delete(folder.GetLength() - name.GetLength(), name.GetLength());
   if (folder.IsEmpty()) folder = UniString(".");
-  const int descriptor = ::open(folder.ToCStr().Get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = ::open(Location(folder).ToPathBytes().Get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   ::fsync(descriptor);
   ::close(descriptor);
@@ -25,7 +25,7 @@ void FlushFolderOf(const Location& location) {
 
 ErrorCode FileSystem::Delete(const Location& location, Int32 dataSafety, Int32 accessDenied) {
   if (location.IsEmpty()) return ErrBadLocation;
-  const Corbane::CStr path = location.ToDisplayText().ToCStr();
+  const Corbane::CStr path = location.ToPathBytes();
   if (::unlink(path.Get()) != 0) {
     const ErrorCode error = FromSystemError(errno);
     return error == ErrAccessDenied && accessDenied == Ignore ? NoError : error;
@@ -37,7 +37,7 @@ ErrorCode FileSystem::Delete(const Location& location, Int32 dataSafety, Int32 a
 bool FileSystem::Exists(const Location& location) {
   if (location.IsEmpty()) return false;
   struct stat info {};
-  return ::stat(location.ToDisplayText().ToCStr().Get(), &info) == 0;
+  return ::stat(location.ToPathBytes().Get(), &info) == 0;
 }
 
 }  // namespace Nostrel

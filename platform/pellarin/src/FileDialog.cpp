@@ -10,7 +10,7 @@ enum class Entry { Missing, File, Folder };
 
 Entry Examine(const Nostrel::Location& location) {
   struct stat info {};
-  if (location.IsEmpty() || ::stat(location.ToDisplayText().ToCStr().Get(), &info) != 0) return Entry::Missing;
+  if (location.IsEmpty() || ::stat(location.ToPathBytes().Get(), &info) != 0) return Entry::Missing;
   return S_ISDIR(info.st_mode) ? Entry::Folder : Entry::File;
 }
 

@@ -19,7 +19,11 @@ using UniChar = char16_t;
 
 inline constexpr UIndex MaxUIndex = 0xFFFFFFFFu;
 
-// Character codes for narrow text. 0, the default, is UTF-8.
-enum CharCode : Int32 { CC_Default = 0, CC_UTF8 = 0, CC_Latin1 = 1, CC_ASCII = 2 };
+// Character codes for narrow text. 0, the default, is UTF-8. CC_FileName is
+// UTF-8 that keeps every byte of a file name: a byte that is not part of a
+// well-formed character becomes the lone surrogate U+DC80 + (byte - 0x80),
+// and such a surrogate becomes that byte again, so that any name the file
+// system holds survives the way through a UniString.
+enum CharCode : Int32 { CC_Default = 0, CC_UTF8 = 0, CC_Latin1 = 1, CC_ASCII = 2, CC_FileName = 3 };
 
 }  // namespace Corbane

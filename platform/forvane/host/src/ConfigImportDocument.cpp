@@ -150,7 +150,10 @@ HostError Parse(std::string_view xml, DocPtr& out, Fault& fault) {
   // library's own size limits, so that the host's bound above is the one that
   // holds; with DOCTYPEs refused there is no entity to expand, and nesting is
   // counted below.
-  xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_HUGE);
+  // XML_PARSE_IGNORE_ENC: the text is Unicode text (a UniString, here in
+  // UTF-8), whatever encoding its declaration names for the file it came from;
+  // whoever made the text has decoded that already.
+  xmlCtxtUseOptions(parser.get(), XML_PARSE_NONET | XML_PARSE_BIG_LINES | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
   ParseState state;
   parser->_private = &state;
   parser->sax->internalSubset = RefuseDoctype;

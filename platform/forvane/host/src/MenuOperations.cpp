@@ -152,7 +152,7 @@ HostError GetSpecialFolder(API_Token token, std::int32_t folder, Nostrel::Locati
     std::string path = host->DataFolder();
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) return FvErr_General;
-    *location = Nostrel::Location(convert::ToUni(path));
+    *location = Nostrel::Location::FromPathBytes(path.c_str());
     return FvErr_NoError;
   });
 }

@@ -66,7 +66,7 @@ class HostResponder final : public Pellarin::Responder {
     state_.transcript.Add(event.Done());
     if (state_.options.echo) std::printf("File dialog \"%s\": %s\n", ToUtf8(title).c_str(), answer ? answer->c_str() : "Cancel");
     if (!answer) return false;
-    chosen = Nostrel::Location(Corbane::UniString(answer->c_str()));
+    chosen = Nostrel::Location::FromPathBytes(answer->c_str());
     return true;
   }
 

@@ -34,8 +34,12 @@ class Location {
   // Appends the relative location as names below this one. An empty location
   // or an absolute relative path is refused with ErrBadLocation.
   ErrorCode AppendToLocal(const RelativeLocation& relative);
-  // The path as a person reads it (and as narrow file calls take it).
+  // The path as a person reads it.
   UniString ToDisplayText() const { return path_; }
+  // The path's bytes as the file system holds them, and a location from them:
+  // any byte survives, be it of a well-formed character or not (CC_FileName).
+  Corbane::CStr ToPathBytes() const { return path_.ToCStr(0, Corbane::MaxUIndex, Corbane::CC_FileName); }
+  static Location FromPathBytes(const char* bytes) { return Location(UniString(bytes, Corbane::CC_FileName)); }
   UniString GetLastLocalName() const;
   friend bool operator==(const Location& a, const Location& b) noexcept { return a.path_ == b.path_; }
 
