@@ -226,7 +226,7 @@ HostError Config::restoreExpressions() {
   HashTable<RowKey, bool> met;
   // A definition whose group could not be fetched is reported as that; its
   // saved settings are not said to be gone as well.
-  HashTable<UniString, bool> unplaced;
+  Unplaced unplaced;
   for (API_PropertyDefinition& definition : definitions) {
     API_PropertyGroup group;
     group.guid = definition.groupGuid;
@@ -235,7 +235,7 @@ HostError Config::restoreExpressions() {
       Report(error, "Import Expressions and Option Sets: GetPropertyGroup for ", Name(definition.name),
              " failed with Error Code: %d");
       MarkPartial();
-      unplaced.Add(definition.name, true);
+      unplaced.Add(definition.groupGuid, definition.name);
       continue;
     }
     RestoreDefinition(definition, group.name, met);

@@ -35,12 +35,37 @@ void ReportDefaultValue(const SavedDefinition& saved, const API_PropertyValue& v
 
 }  // namespace
 
-bool ReportSavedButGone(const HashTable<RowKey, bool>& met, const HashTable<UniString, bool>& unplaced) {
+void Unplaced::Add(const API_Guid& groupGuid, const UniString& definitionName) {
+  definitions_.Push({groupGuid, definitionName});
+  resolved_ = false;
+}
+
+bool Unplaced::Holds(const RowKey& key, const UniString& definitionName) {
+  if (!resolved_) Resolve();
+  return keys_.ContainsKey(key) || names_.ContainsKey(definitionName);
+}
+
+void Unplaced::Resolve() {
+  resolved_ = true;
+  Array<API_PropertyGroup> groups;
+  HashTable<API_Guid, UniString> groupNames;
+  if (host::GetPropertyGroups(groups) == FvErr_NoError)
+    for (const API_PropertyGroup& group : groups) groupNames.Add(group.guid, group.name);
+  for (const Definition& definition : definitions_) {
+    if (const UniString* groupName = groupNames.GetPtr(definition.groupGuid))
+      keys_.Add(RowKey(*groupName, definition.name), true);
+    else
+      names_.Add(definition.name, true);
+  }
+  definitions_.Clear();
+}
+
+bool ReportSavedButGone(const HashTable<RowKey, bool>& met, Unplaced& unplaced) {
   bool reported = false;
   // Two groups of one name give one key twice; its settings are named once.
   HashTable<RowKey, bool> named;
   for (const SavedDefinition& saved : savedDefinitions) {
-    if (met.ContainsKey(saved.key) || unplaced.ContainsKey(saved.definitionName)) continue;
+    if (met.ContainsKey(saved.key) || unplaced.Holds(saved.key, saved.definitionName)) continue;
     if (!named.Add(saved.key, true)) continue;
     if (const Array<UniString>* texts = savedExpressions.GetPtr(saved.key)) {
       ReportExpressions(saved, *texts);

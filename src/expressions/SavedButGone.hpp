@@ -4,15 +4,37 @@
 #pragma once
 
 #include "Corbane/Corbane.hpp"
+#include "Forvane/Records.hpp"
 #include "common/RowKey.hpp"
 
 namespace quarnel {
 
+// The definitions whose group the restore could not fetch: each has a line
+// of its own, and what was saved for it is not said to be gone as well.
+class Unplaced {
+ public:
+  void Add(const API_Guid& groupGuid, const Corbane::UniString& definitionName);
+  // Whether what was saved under `key` may belong to one of them: by group
+  // and definition name, the group's name looked up among all groups; by the
+  // definition's name alone where even that fails.
+  bool Holds(const RowKey& key, const Corbane::UniString& definitionName);
+
+ private:
+  void Resolve();
+
+  struct Definition {
+    API_Guid groupGuid;
+    Corbane::UniString name;
+  };
+  Corbane::Array<Definition> definitions_;
+  bool resolved_ = true;
+  Corbane::HashTable<RowKey, bool> keys_;
+  Corbane::HashTable<Corbane::UniString, bool> names_;
+};
+
 // One line for each saved expression, option set and default value whose key
-// is not in `met` (the restore found no definition for it), unless a
-// definition of that name is in `unplaced` (its group could not be fetched,
-// which has its own line). True when it wrote any line.
-bool ReportSavedButGone(const Corbane::HashTable<RowKey, bool>& met,
-                        const Corbane::HashTable<Corbane::UniString, bool>& unplaced);
+// is not in `met` (the restore found no definition for it), unless it may
+// belong to an unplaced definition. True when it wrote any line.
+bool ReportSavedButGone(const Corbane::HashTable<RowKey, bool>& met, Unplaced& unplaced);
 
 }  // namespace quarnel

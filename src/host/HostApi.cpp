@@ -144,7 +144,7 @@ HostError GetSpecialFolder(Int32 folder, Nostrel::Location& location) {
   return OrMissing(proxy::GetSpecialFolder(folder, &location));
 }
 
-void WriteReport(const UniString& format, HostError value) { proxy::WriteReport(&format, false, value); }
+void WriteReport(const UniString& format, HostError value) { proxy::WriteReport(&format, Int32{0}, value); }
 
 HostError InstallMenuHandler(Int16 menuResourceId, MenuHandlerProc handler) {
   return OrMissing(proxy::InstallMenuHandler(menuResourceId, handler));

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -18,6 +20,8 @@
 
 #include "Corbane/Corbane.hpp"
 #include "Forvane/EntryTable.hpp"
+#include "Nostrel/Nostrel.hpp"
+#include "Pellarin/Pellarin.hpp"
 #include "Vexmire/Vexmire.hpp"
 
 namespace {
@@ -71,6 +75,45 @@ std::vector<const void*> StubTable(std::size_t slots) {
   table[FvSlot_QueryAddOnEnvironment] = reinterpret_cast<const void*>(&StubQueryAddOnEnvironment);
   return table;
 }
+
+// What the plug-in writes to the Session Report, read as the host reads it:
+// the flag a 32-bit integer, then the one value.
+struct ReportCall {
+  std::string format;
+  std::int32_t withDialog;
+  std::int32_t value;
+  friend bool operator==(const ReportCall&, const ReportCall&) = default;
+};
+std::vector<ReportCall> reports;
+HostError StubWriteReport(API_Token, const Corbane::UniString* format, std::int32_t withDialog, ...) {
+  va_list values;
+  va_start(values, withDialog);
+  const std::int32_t value = va_arg(values, std::int32_t);
+  va_end(values);
+  reports.push_back({format->ToCStr().Get(), withDialog, value});
+  return 0;
+}
+
+// Chooses the configuration file of a run, and answers its alert.
+class ChoosingResponder final : public Pellarin::Responder {
+ public:
+  explicit ChoosingResponder(std::string path) : path_(std::move(path)) {}
+  bool ChooseFile(Corbane::Int32, const Corbane::UniString&, const Corbane::Array<Pellarin::FileFilter>&,
+                  Nostrel::Location& chosen) override {
+    chosen = Nostrel::Location::FromPathBytes(path_.c_str());
+    return true;
+  }
+  Corbane::Int16 ShowAlert(Corbane::Int16, const Corbane::UniString& title, const Corbane::UniString&,
+                           const Corbane::UniString&, const Corbane::UniString&, const Corbane::UniString&,
+                           const Corbane::UniString&) override {
+    alerts.emplace_back(title.ToCStr().Get());
+    return 1;
+  }
+  std::vector<std::string> alerts;
+
+ private:
+  std::string path_;
+};
 
 std::vector<std::string> debugLines;
 void RecordDebug(const char* text, void*) { debugLines.emplace_back(text); }
@@ -193,6 +236,35 @@ TEST_P(PluginFile, EntriesReachTheHostOnceReady) {
   EXPECT_EQ(stub.lastHandler(&other), 0);
   EXPECT_THAT(stub.calls, ::testing::IsEmpty());
 
+  EXPECT_EQ(plugin.entries.releaseAddOn(), 0);
+}
+
+// A run on a host that has only the report entry: each step that cannot read
+// the project writes its line with the flag as 0 and its error after it.
+TEST_P(PluginFile, WritesEachReportLineWithA32BitFlagAndItsValueAfterIt) {
+  Loaded plugin(GetParam());
+  ASSERT_TRUE(plugin.ok());
+  std::vector<const void*> table = StubTable(FvHostSlotCount(GetParam().hostVersion));
+  table[FvSlot_WriteReport] = reinterpret_cast<const void*>(&StubWriteReport);
+  ASSERT_EQ(plugin.HandOver(table.data()), 0);
+  ASSERT_EQ(plugin.entries.startAddOn(77), 0x4321);
+  const std::string config = std::filesystem::temp_directory_path() / ("abi-" + std::to_string(::getpid()) + ".xml");
+  std::ofstream(config) << "<Configuration/>";
+  ChoosingResponder responder(config);
+  Pellarin::SetResponder(&responder);
+  reports.clear();
+  API_MenuCallParams import;
+  import.menuResourceId = 32500;
+  import.itemIndex = 1;
+  EXPECT_EQ(stub.lastHandler(&import), 0);
+  Pellarin::SetResponder(nullptr);
+  std::filesystem::remove(config);
+  ASSERT_GE(reports.size(), 2u);
+  EXPECT_EQ(reports.front(),
+            (ReportCall{"Export Expressions: GetPropertyDefinitions failed Error Code: %d", 0, FvErr_MissingOperation}));
+  EXPECT_EQ(reports[1],
+            (ReportCall{"Export Property Values: GetElemList failed with Error Code: %d", 0, FvErr_MissingOperation}));
+  EXPECT_THAT(responder.alerts, ::testing::ElementsAre("Import Failed!"));
   EXPECT_EQ(plugin.entries.releaseAddOn(), 0);
 }
 

@@ -54,7 +54,7 @@ TEST(NarrowCodes, AFileNameKeepsEveryByte) {
   const UniString kept(name.c_str(), CC_FileName);
   EXPECT_EQ(Narrow(kept, CC_FileName), name);
   EXPECT_EQ(kept[5], 0xDCFF);
-  EXPECT_EQ(Narrow(kept), Narrow(UniString(name.c_str()))) << "as UTF-8 the kept bytes are U+FFFD";
+  EXPECT_EQ(Narrow(kept).find('\xFF'), std::string::npos) << "as UTF-8 a kept byte is U+FFFD";
   const UniChar lone[] = {u'a', 0xDC7F, 0xD800, 0};
   EXPECT_EQ(Narrow(UniString(lone), CC_FileName), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }

@@ -484,5 +484,24 @@ TEST_F(ExpressionRestore, ADefinitionWhoseGroupCannotBeFetchedIsNotSaidToBeGone)
                                     "configuration; default value \"0.5\" not restored"));
 }
 
+// Two groups that share a definition name: the one whose group cannot be
+// fetched holds back only its own line. Before, it held back the line of the
+// other group's definition of that name, which is really gone.
+TEST_F(ExpressionRestore, AnUnplacedDefinitionHoldsBackOnlyTheLineOfItsOwnGroup) {
+  ProjectBuilder before;
+  before.DefaultValue(before.Definition(before.Group("Pset_A"), "Width", API_VariantReal), ProjectBuilder::Real(0.5));
+  before.DefaultValue(before.Definition(before.Group("Pset_B"), "Width", API_VariantReal), ProjectBuilder::Real(0.7));
+  ASSERT_EQ(Snapshot(before.Build()), 1);
+  ProjectBuilder after;
+  after.Definition(after.Group("Pset_A"), "Width", API_VariantReal);
+
+  EXPECT_EQ(Restore(after.Build(), Failing({Fail("GetPropertyGroup", 7, 1)})), FvErr_NoError);
+
+  EXPECT_THAT(Report(), ElementsAre("Import Expressions and Option Sets: GetPropertyGroup for Width failed with Error "
+                                    "Code: 7",
+                                    "Import Default Values: property Pset_B:Width is not in the new configuration; "
+                                    "default value \"0.7\" not restored"));
+}
+
 }  // namespace
 }  // namespace expressions_test

@@ -62,7 +62,7 @@ Proc Operation(FvSlot slot) {
 void Report(const char* format, std::int32_t value) {
   if (auto write = Operation<FvProc_WriteReport>(FvSlot_WriteReport)) {
     const Corbane::UniString text(format);
-    write(token, &text, false, value);
+    write(token, &text, 0, value);
   }
 }
 
@@ -100,7 +100,7 @@ HostError PickFile() {
   if (auto write = Operation<FvProc_WriteReport>(FvSlot_WriteReport)) {
     const Corbane::UniString format("Pick File: %T (%d)");
     const Corbane::UniString path = dialog.GetSelectedLocation().ToDisplayText();
-    write(token, &format, false, &path, 1);
+    write(token, &format, 0, &path, 1);
   }
   return 0;
 }

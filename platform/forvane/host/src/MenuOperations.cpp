@@ -114,8 +114,10 @@ std::int32_t QueryAddOnEnvironment(API_Token token, std::int32_t question) {
   return result == FvErr_NoError ? answer : result;
 }
 
-// withDialog asks for the line to be shown at once, in a dialog of its own.
-HostError WriteReport(API_Token token, const Corbane::UniString* format, bool withDialog, ...) {
+// withDialog (non-zero) asks for the line to be shown at once, in a dialog of
+// its own. It is a 32-bit integer, not a bool, because the values follow it:
+// va_start after a parameter that the call promotes is undefined behaviour.
+HostError WriteReport(API_Token token, const Corbane::UniString* format, std::int32_t withDialog, ...) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
   std::vector<std::string> subjects;
@@ -127,7 +129,7 @@ HostError WriteReport(API_Token token, const Corbane::UniString* format, bool wi
     va_start(arguments, withDialog);
     Corbane::UniString line = Corbane::UniString::VPrintf(subjects.front().c_str(), arguments);
     va_end(arguments);
-    host->AddReportLine(convert::ToUtf8(line), withDialog);
+    host->AddReportLine(convert::ToUtf8(line), withDialog != 0);
   }
   host->EndCall(FvOperation<FvSlot_WriteReport>::name, subjects, result);
   return result;

@@ -77,7 +77,7 @@ enum FvWhen : std::uint8_t {
     (API_Token token, std::int16_t menuResourceId, MenuHandlerProc handler))                                    \
   X(QueryAddOnEnvironment, 7, HostThread, std::int32_t, (API_Token token, std::int32_t question))               \
   /* Session Report: printf-style format, then the values */                                                    \
-  X(WriteReport, 12, HostThread, HostError, (API_Token token, const Corbane::UniString* format, bool withDialog, ...)) \
+  X(WriteReport, 12, HostThread, HostError, (API_Token token, const Corbane::UniString* format, std::int32_t withDialog, ...)) \
   /* Undo: runs proc(userData) at once as one undo step */                                                      \
   X(CallUndoableCommand, 20, HostThread, HostError,                                                             \
     (API_Token token, const Corbane::UniString* name, UndoableCommandProc proc, void* userData))                \
