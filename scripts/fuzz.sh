@@ -14,7 +14,7 @@ case "${seconds}" in
   '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 
 echo "== fuzz: configure and build"
 cmake --preset fuzz >/dev/null
