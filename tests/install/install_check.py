@@ -105,7 +105,7 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(memory[-1]["liveBlocks"], 0)
 
     def test_host_version_27_loads_the_other_build(self):
-        done = self.forvane("--host-version", "27", "--list-menus")
+        done = self.forvane("--host-version", "27", "--list-menus", "--verbose")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("RIRUDAD X", done.stdout)
         self.assertIn("Quarnel.so: built for host version 29", done.stderr)

@@ -82,7 +82,8 @@ fvhost::HostOptions Invocation::HostOptions() const {
   options.callFaults = callFaults;
   options.without = without;
   options.traceCalls = traceCalls;
-  options.echo = !quiet;
+  // The interactive session shows alerts and dialogs itself, fitted to the terminal.
+  options.echo = !quiet && !interactive;
   return options;
 }
 

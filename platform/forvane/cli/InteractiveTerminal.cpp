@@ -11,12 +11,6 @@ namespace {
 // Characters, not bytes: a UTF-8 continuation byte takes no column.
 bool TakesColumn(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
-std::size_t Columns(const std::string& text) {
-  std::size_t columns = 0;
-  for (const char c : text) columns += TakesColumn(c) ? 1 : 0;
-  return columns;
-}
-
 // The length in bytes of the longest start of `text` that fits `columns`,
 // ending at a blank where there is one after the row's first word.
 std::size_t RowEnd(const std::string& text, std::size_t columns) {
@@ -43,8 +37,14 @@ TerminalSize SizeOfTerminal(int fd) {
   return {size.ws_col, size.ws_row};
 }
 
+std::size_t Columns(const std::string& text) {
+  std::size_t columns = 0;
+  for (const char c : text) columns += TakesColumn(c) ? 1 : 0;
+  return columns;
+}
+
 std::vector<std::string> WrappedLines(const std::string& line, std::size_t width) {
-  if (width == 0 || Columns(line) <= width) return {line};
+  if (width < kNarrowest || Columns(line) <= width) return {line};
   const std::size_t indent = std::min(line.find_first_not_of(' ') + 2, width / 2);
   std::vector<std::string> rows;
   std::string rest = line;
@@ -76,7 +76,11 @@ WrappingBuffer::int_type WrappingBuffer::overflow(int_type c) {
 }
 
 int WrappingBuffer::sync() {
-  to_ << line_;
+  // The unfinished line is a prompt: its last row stays open for the answer.
+  if (!line_.empty()) {
+    const auto rows = WrappedLines(line_, width_);
+    for (std::size_t i = 0; i < rows.size(); ++i) to_ << rows[i] << (i + 1 < rows.size() ? "\n" : "");
+  }
   line_.clear();
   to_.flush();
   return to_ ? 0 : -1;

@@ -24,8 +24,12 @@ TerminalSize SizeOfTerminal(int fd);
 // One line as rows of at most `width` characters, broken at blanks (the
 // blanks at a break are dropped), never inside a word: only a word wider
 // than a whole row is cut. The rows after the first are indented two more
-// than the line itself. Width 0: the line as it is.
+// than the line itself. A width below kNarrowest (0: not known): the line as
+// it is.
+inline constexpr std::size_t kNarrowest = 20;
 std::vector<std::string> WrappedLines(const std::string& line, std::size_t width);
+// Characters, not bytes (of UTF-8 text).
+std::size_t Columns(const std::string& text);
 
 // Passes text on to another stream, every whole line wrapped to `width`.
 // A flush passes on the unfinished line (a prompt) as it is.
@@ -53,6 +57,7 @@ class Terminal {
   std::optional<std::string> Ask(const std::string& prompt);
 
   bool Ended() const { return ended_; }
+  std::size_t Columns() const { return size_.columns; }
 
   // Shows the text a screen at a time, asking between screens; Enter shows
   // the next, q (or the end of input) stops. On a terminal of unknown size,

@@ -142,7 +142,13 @@ int RunSession(const Invocation& invocation, const std::string& addOnFolder, std
     err << "forvane: --report " << invocation.report << ": cannot write the file\n";
     if (status == ExitDone) status = ExitWriteFailed;
   }
-  if (!invocation.quiet) PrintSessionReport(host.ReportLines(), out);
+  if (!invocation.quiet) {
+    // After a session at the terminal, the report fits the terminal too.
+    WrappingBuffer wrapping(out, invocation.interactive ? SizeOfTerminal(1).columns : 0);
+    std::ostream wrapped(&wrapping);
+    PrintSessionReport(host.ReportLines(), wrapped);
+    wrapped.flush();
+  }
   return status;
 }
 
