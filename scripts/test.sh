@@ -2,9 +2,9 @@
 # Installs what is missing and runs every test: the demo as the README shows
 # it (its output kept in build/demo-output.txt, which the documentation test
 # checks), the default build with its tests, the sanitizer build
-# (AddressSanitizer + UndefinedBehaviorSanitizer), then each libFuzzer target
-# for a bounded time (QUARNEL_FUZZ_SECONDS, default 60). Each stage ends with
-# its time.
+# (AddressSanitizer + UndefinedBehaviorSanitizer) with its tests, then each
+# libFuzzer target for a bounded time (QUARNEL_FUZZ_SECONDS, default 60).
+# Each stage ends with its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,21 +20,22 @@ stage_done packages
 
 mkdir -p build
 scripts/demo.sh 2>&1 | tee build/demo-output.txt
+scripts/demo.sh large >build/demo-large-output.txt 2>&1 || { tail -n 40 build/demo-large-output.txt; exit 1; }
 stage_done demo
 
-for preset in default asan; do
-  echo "== ${preset}: configure and build"
-  cmake --preset "${preset}" >/dev/null
-  cmake --build --preset "${preset}"
-  stage_done "${preset} build"
-  echo "== ${preset}: test"
-  if [ "${preset}" = asan ]; then
-    ctest --preset asan --label-exclude large
-  else
-    ctest --preset "${preset}"
-  fi
-  stage_done "${preset} tests"
-done
+echo "== default: configure and build"
+cmake --preset default && cmake --build --preset default
+stage_done "default build"
+echo "== default: test"
+ctest --preset default
+stage_done "default tests"
+
+echo "== asan: configure and build"
+cmake --preset asan >/dev/null && cmake --build --preset asan
+stage_done "asan build"
+echo "== asan: test (the real-size runs are left to the default build)"
+ctest --preset asan --label-exclude large
+stage_done "asan tests"
 
 fuzz_seconds="${QUARNEL_FUZZ_SECONDS:-60}"
 if [ "${fuzz_seconds}" != 0 ]; then

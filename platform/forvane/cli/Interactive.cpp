@@ -19,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Count(std::size_t n, const std::string& thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
 std::string ProjectSize(const fvhost::Project& project) {
   return Count(project.groups.size(), "property group") + ", " + Count(project.definitions.size(), "definition") +
          ", " + Count(project.elements.size(), "element");

@@ -10,10 +10,6 @@
 namespace fvcli {
 namespace {
 
-std::string Count(std::size_t n, const std::string& thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
-
 std::size_t ItemCount(const std::vector<fvhost::ClassificationItem>& items) {
   std::size_t count = items.size();
   for (const auto& item : items) count += ItemCount(item.children);
@@ -28,6 +24,10 @@ std::map<std::string, fvhost::Guid> GroupsOfDefinitions(const fvhost::Project& p
 }
 
 }  // namespace
+
+std::string Count(std::size_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
 
 std::string ProjectSummary(const fvhost::Project& project) {
   std::ostringstream out;

@@ -9,6 +9,9 @@
 
 namespace fvcli {
 
+// "1 element", "3 elements".
+std::string Count(std::size_t n, const std::string& thing);
+
 // The classification systems with their numbers of items, each property group
 // numbered from 1 with its numbers of definitions and of elements that hold
 // values in it, and the elements by type.
