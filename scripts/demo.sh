@@ -18,7 +18,7 @@ esac
 echo "== demo: the Debian packages that the host and the plug-in build with"
 scripts/install-deps.sh demo
 
-echo "== demo: building the host and the plug-in in build/default (about 2 minutes on 2 cores the first time)"
+echo "== demo: building the host and the plug-in in build/default (the first time: 1 to 4 minutes on 2 cores, by how busy they are)"
 started=${SECONDS}
 mkdir -p build/default
 log=build/default/demo-build.log

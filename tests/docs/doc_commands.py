@@ -27,6 +27,7 @@ TOO_LONG those that nothing runs, with what runs in their place.
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,8 +43,8 @@ RUN_BY = {
     "cmake --preset default && cmake --build --preset default": "scripts/test.sh",
 }
 TOO_LONG = {
-    "scripts/sweep.sh": "about an hour: fault_sweep_sample runs its program on a sample",
-    "scripts/sweep.sh --preset asan": "hours: fault_sweep_sample runs its program on a sample in the asan build",
+    "scripts/sweep.sh": "minutes: fault_sweep_sample runs its program on a sample",
+    "scripts/sweep.sh --preset asan": "more than an hour: fault_sweep_sample runs its program on a sample in the asan build",
     "build/fuzz/bin/fuzz_config_import -dict=tests/fuzz/config_import.dict -max_total_time=3600 /tmp/corpus":
         "an hour: scripts/test.sh runs every fuzzer for a minute",
 }
@@ -178,6 +179,7 @@ def check_file(name, faults):
             faults.append(f"{name}: the command `{span}` is shown in the text but run by no sh block of the file")
     for command in sorted(shown_commands & set(TOO_LONG)):
         print(f"{name}: `{command}` is not run: {TOO_LONG[command]}")
+    shutil.rmtree(runner.scratch, ignore_errors=True)
 
 
 def main():
