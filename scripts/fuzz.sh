@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (the "fuzz" preset: clang, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for SECONDS (default 30) on a copy
-# of its seed corpus. Fails when any target crashes, hangs or breaks one of
-# its invariants; the input that did it is kept in build/fuzz/artifacts/.
+# of its seed corpus, as many at a time as there are cores. Fails when any
+# target crashes, hangs or breaks one of its invariants; the input that did it
+# is kept in build/fuzz/artifacts/.
 #
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
@@ -14,7 +15,7 @@ case "${seconds}" in
   '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;;
 esac
 
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 
 echo "== fuzz: configure and build"
 cmake --preset fuzz >/dev/null
@@ -35,18 +36,34 @@ extra_seeds() {
   esac
 }
 
-failed=()
-for target in datafile config_import project_load; do
-  corpus="${work}/${target}/corpus"
+# One target on each core, every target for its whole time.
+run_target() {
+  local target="$1"
+  local corpus="${work}/${target}/corpus"
   mkdir -p "${corpus}" "${work}/${target}/tmp"
   cp tests/fuzz/corpus/"${target}"/* "${corpus}/"
   for seed in $(extra_seeds "${target}"); do cp "${seed}" "${corpus}/"; done
-  options=(-max_total_time="${seconds}" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
-           -artifact_prefix="${artifacts}/${target}-")
+  local options=(-max_total_time="${seconds}" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
+                 -artifact_prefix="${artifacts}/${target}-")
   [ -f "tests/fuzz/${target}.dict" ] && options+=(-dict="tests/fuzz/${target}.dict")
+  TMPDIR="${work}/${target}/tmp" "${bin}/fuzz_${target}" "${options[@]}" "${corpus}" >"${work}/${target}.log" 2>&1
+}
+
+targets=(datafile config_import project_load)
+cores="$(nproc)"
+echo "== fuzz: ${#targets[@]} targets, ${seconds} s each, ${cores} at a time"
+declare -A pids
+for target in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= cores)); do wait -n || true; done
+  run_target "${target}" &
+  pids[${target}]=$!
+done
+
+failed=()
+for target in "${targets[@]}"; do
   log="${work}/${target}.log"
-  echo "== fuzz_${target}: ${seconds} s"
-  if TMPDIR="${work}/${target}/tmp" "${bin}/fuzz_${target}" "${options[@]}" "${corpus}" >"${log}" 2>&1; then
+  if wait "${pids[${target}]}"; then
+    echo "== fuzz_${target}: ${seconds} s"
     grep -E '^stat::number_of_executed_units|^Done ' "${log}" | sed 's/^/   /'
   else
     echo "!! fuzz_${target} failed; its input is kept under ${artifacts}/"

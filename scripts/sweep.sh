@@ -20,7 +20,7 @@ while (($#)); do
   esac
 done
 
-scripts/install-deps.sh
+scripts/install-deps.sh tests
 cmake --preset "${preset}" >/dev/null
 cmake --build --preset "${preset}" --target forvane Quarnel Quarnel-27
 

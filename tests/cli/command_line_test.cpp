@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "CommandLine.hpp"
+#include "InteractiveTerminal.hpp"
 
 namespace {
 
@@ -145,3 +146,32 @@ TEST(CommandLine, HelpIsNoFault) {
 }
 
 }  // namespace
+
+// ---- What the interactive session prints on a terminal of a given width ----
+
+TEST(WrappedLines, BreakBetweenWordsIndentTheRestAndCutOnlyAWordWiderThanARow) {
+  const struct {
+    std::string line;
+    std::size_t width;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"fits as it is", 20, {"fits as it is"}},
+      {"no terminal, so the line stays whole however long", 0, {"no terminal, so the line stays whole however long"}},
+      {"Import Default Values: default value \"Class 1\" not restored", 24,
+       {"Import Default Values:", "  default value \"Class", "  1\" not restored"}},
+      {"  Status: options \"NEW\", \"EXISTING\"", 22, {"  Status: options", "    \"NEW\", \"EXISTING\""}},
+      {"element 5CADC7A9-BB7B-5E58-941D-F6E36C9FC25C is on a copy", 20,
+       {"element", "  5CADC7A9-BB7B-5E58", "  -941D-F6E36C9FC25C", "  is on a copy"}},
+      // Characters, not bytes: "Größe" is five columns.
+      {"Größe Größe Größe Größe Größe", 23, {"Größe Größe Größe Größe", "  Größe"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fvcli::WrappedLines(c.line, c.width), c.rows) << c.line;
+}
+
+TEST(WrappingBuffer, WrapsWholeLinesAndKeepsAPromptsLastRowOpen) {
+  std::ostringstream out;
+  fvcli::WrappingBuffer buffer(out, 20);
+  std::ostream wrapped(&buffer);
+  wrapped << "one two three four five six\nChoose one of them please: " << std::flush;
+  EXPECT_EQ(out.str(), "one two three four\n  five six\nChoose one of them\n  please: ");
+}

@@ -15,6 +15,7 @@
 namespace {
 
 using cli_test::AddOnPath;
+using cli_test::ExampleProject;
 using cli_test::RunForvane;
 using testing::HasSubstr;
 using testing_support::Events;
@@ -155,6 +156,27 @@ TEST_F(Forvane, SessionReportIsPrintedAndWritten) {
 
   EXPECT_THAT(RunForvane(With({})).out, HasSubstr("Session Report:\n(empty)\n"));
   EXPECT_THAT(RunForvane(With({"--run", sayHello, "--quiet"})).out, Not(HasSubstr("Session Report:")));
+}
+
+TEST_F(Forvane, EachUndoableCommandShowsItsNameAsItStartsAndHowItEndedWithItsTime) {
+  const std::string seconds = "[0-9]+\\.[0-9]+ s";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string shown;  // a regular expression
+  } cases[] = {
+      {With({"--run", sayHello}), "Say Hello\\.\\.\\.\nSay Hello: done in " + seconds + "\n"},
+      {With({"--run", sayHello, "--fail", "DeletePropertyGroup=General"}),
+       "Say Hello\\.\\.\\.\nSay Hello: failed with General after " + seconds + "; what it changed is undone\n"},
+      // The example project has no group for the command to delete.
+      {{ExampleProject(), "--addon", AddOnPath("good"), "--run", sayHello},
+       "Say Hello\\.\\.\\.\nSay Hello: done in " + seconds + ", nothing changed\n"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = RunForvane(c.arguments);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.out, testing::ContainsRegex(c.shown)) << outcome.out;
+  }
+  EXPECT_THAT(RunForvane(With({"--run", sayHello, "--quiet"})).out, Not(HasSubstr("Say Hello...")));
 }
 
 TEST_F(Forvane, TranscriptHoldsTheRunsEventsInOrder) {
@@ -366,13 +388,17 @@ class InstalledForvane : public Forvane {
 
 TEST_F(InstalledForvane, LoadsTheFolderAndPassesOverOtherHostVersions) {
   const std::string forvane = Install({"good", "wrong_version"});
-  const auto v29 = cli_test::Run(forvane, {project, "--list-menus"});
+  // Passing over the other build is what the install expects: a note only for developers.
+  const auto quiet = cli_test::Run(forvane, {project, "--list-menus"});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  const auto v29 = cli_test::Run(forvane, {project, "--list-menus", "--verbose"});
   EXPECT_EQ(v29.status, 0) << v29.err;
   EXPECT_THAT(v29.out, HasSubstr("Test Menu\n  Say Hello  (icon 10002)\n"));
   EXPECT_THAT(v29.err, HasSubstr("passed over"));
   EXPECT_THAT(v29.err, HasSubstr("wrong_version.so: built for host version 27, but this host is version 29"));
 
-  const auto v27 = cli_test::Run(forvane, {project, "--list-menus", "--host-version", "27"});
+  const auto v27 = cli_test::Run(forvane, {project, "--list-menus", "--host-version", "27", "--verbose"});
   EXPECT_EQ(v27.status, 0) << v27.err;
   EXPECT_THAT(v27.out, HasSubstr("Test Menu\n"));
   EXPECT_THAT(v27.err, HasSubstr("good.so: built for host version 29, but this host is version 27"));

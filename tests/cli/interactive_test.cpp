@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <sstream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -137,12 +139,63 @@ TEST(InteractiveSession, FileDialogReasksForWhatTheDialogRefusesAndAnEmptyLineCa
   ASSERT_TRUE(terminal.WaitFor("configs.xml is a folder, not a file.")) << terminal.Unread();
   ASSERT_TRUE(terminal.WaitFor("Path: "));
   terminal.Type("");
-  ASSERT_TRUE(terminal.WaitFor("\": Cancel")) << terminal.Unread();
   // A cancelled command does nothing: no alert, and nothing to undo.
   ASSERT_TRUE(terminal.WaitFor("Choose 1, l, p, s, a or q: ")) << terminal.Unread();
   terminal.EndInput();
   ASSERT_TRUE(terminal.WaitFor("End of input: quitting.\n")) << terminal.Unread();
   EXPECT_EQ(terminal.ExitStatus(), 0);
+}
+
+// On a terminal of 60 columns and 16 rows: every line fits, no word is cut,
+// each step shows its progress, and what is longer than a screen is paged.
+TEST(InteractiveSession, FitsANarrowTerminalAndShowsEachStepAsItRuns) {
+  Workplace place;
+  const std::string report = place.folder.File("report.txt");
+  ASSERT_EQ(RunForvane({ExampleProject(), "--run", kItem, "--choose", ExampleConfig(), "--report", report,
+                        "--special-folder", place.folder.File("scripted"), "--quiet"})
+                .status,
+            0);
+  PseudoTerminal terminal(ForvanePath(), place.Arguments(), place.folder.File(""), 60, 16);
+  ASSERT_TRUE(terminal.WaitFor("Choose 1, l, p, s, a or q: ")) << terminal.Unread();
+  terminal.Type("1");
+  ASSERT_TRUE(terminal.WaitFor("  Delete Property Groups...\n  Delete Property Groups: done in ")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Path: "));
+  terminal.Type(ExampleConfig());
+  ASSERT_TRUE(terminal.WaitFor("  Import Property Values: done in ")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("Press Enter to continue. "));
+  terminal.Type("");
+  // Five report lines of up to 190 characters take more than a screen.
+  ASSERT_TRUE(terminal.WaitFor(" more lines: Enter shows the next screen, q stops -- ")) << terminal.Unread();
+  terminal.Type("");
+  ASSERT_TRUE(terminal.WaitFor("Choose 1, u, l, p, s, a or q: ")) << terminal.Unread();
+  terminal.Type("l");
+  ASSERT_TRUE(terminal.WaitFor("\n  2) Pset_WallCommon: 9 definitions, values on 3 elements\n")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor("menu: "));
+  terminal.Type("2");
+  ASSERT_TRUE(terminal.WaitFor("\n  Pset_WallCommon\n    Reference: string,")) << terminal.Unread();
+  ASSERT_TRUE(terminal.WaitFor(" more lines: Enter shows the next screen, q stops -- ")) << terminal.Unread();
+  terminal.Type("q");
+  ASSERT_TRUE(terminal.WaitFor("menu: "));
+  terminal.Type("");
+  ASSERT_TRUE(terminal.WaitFor("Choose 1, u, l, p, s, a or q: ")) << terminal.Unread();
+  terminal.EndInput();
+  EXPECT_EQ(terminal.ExitStatus(), 0);
+
+  std::set<std::string> shownWords;
+  std::istringstream shown(terminal.Shown());
+  for (std::string line; std::getline(shown, line);) {
+    // What the person typed is echoed by the terminal, as long as they typed it.
+    if (line.rfind("Path: ", 0) != 0) {
+      EXPECT_LE(line.size(), 60u) << line;
+    }
+    std::istringstream words(line);
+    for (std::string word; words >> word;) shownWords.insert(word);
+  }
+  std::istringstream lines(ReadText(report));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    for (std::string word; words >> word;) EXPECT_TRUE(shownWords.count(word)) << word << " is cut, in: " << line;
+  }
 }
 
 TEST(InteractiveMode, IsChosenOnATerminalOrByTheFlagAndRefusedBesideScriptedOptions) {

@@ -21,7 +21,9 @@ inline constexpr int kPatienceSeconds = 120;
 
 class PseudoTerminal {
  public:
-  PseudoTerminal(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder);
+  // Wide and high enough by default that nothing is wrapped or paged.
+  PseudoTerminal(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                 unsigned short columns = 250, unsigned short rows = 50);
   ~PseudoTerminal();  // ends the program if it still runs
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -52,17 +54,16 @@ class PseudoTerminal {
 };
 
 inline PseudoTerminal::PseudoTerminal(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& folder) {
+                                      const std::string& folder, unsigned short columns, unsigned short rows) {
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  // Wide enough that the alert's box and the report lines are not wrapped.
   winsize size{};
-  size.ws_row = 50;
-  size.ws_col = 250;
+  size.ws_row = rows;
+  size.ws_col = columns;
   child_ = ::forkpty(&terminal_, nullptr, nullptr, &size);
   if (child_ == 0) {
     if (::chdir(folder.c_str()) == 0) ::execv(argv[0], argv.data());

@@ -46,7 +46,9 @@ std::vector<BadFile> BadFiles() {
       {"NotAProjectFile", "{ \"format\": \"something\", \"version\": 1 }",
        "p.json:1:13: \"format\" must be \"forvane-project\" (this is not a project file)"},
       {"NewerVersion", "{ \"format\": \"forvane-project\",\n \"version\": 2 }",
-       "p.json:2:13: unsupported \"version\" the number 2 (this host reads version 1)"},
+       "p.json:2:13: this host reads project files of version 1 only, and this one is version 2"},
+      {"VersionNotANumber", "{ \"format\": \"forvane-project\",\n \"version\": \"1\" }",
+       "p.json:2:13: \"version\" must be the number 1, not the string \"1\""},
       {"UnknownTopKey", kHead + "\"element\": [] }",
        "p.json:2:1: unknown key \"element\" in the project (allowed: format, version, classificationSystems, "
        "propertyGroups, elements)"},

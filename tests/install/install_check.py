@@ -79,7 +79,7 @@ class InstalledTree(unittest.TestCase):
                     self.assertTrue(folder.startswith("$ORIGIN"), f"{path} has the run path {entry}")
 
     def test_forvane_finds_the_plugin_without_being_told(self):
-        done = self.forvane("--list-menus")
+        done = self.forvane("--list-menus", "--verbose")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("RIRUDAD X", done.stdout)
         self.assertIn("Import IFC+SG Classifications and Properties...", done.stdout)
@@ -105,7 +105,7 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(memory[-1]["liveBlocks"], 0)
 
     def test_host_version_27_loads_the_other_build(self):
-        done = self.forvane("--host-version", "27", "--list-menus")
+        done = self.forvane("--host-version", "27", "--list-menus", "--verbose")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("RIRUDAD X", done.stdout)
         self.assertIn("Quarnel.so: built for host version 29", done.stderr)

@@ -82,7 +82,8 @@ fvhost::HostOptions Invocation::HostOptions() const {
   options.callFaults = callFaults;
   options.without = without;
   options.traceCalls = traceCalls;
-  options.echo = !quiet;
+  // The interactive session shows alerts and dialogs itself, fitted to the terminal.
+  options.echo = !quiet && !interactive;
   return options;
 }
 
@@ -162,6 +163,7 @@ AnswerOptions DeclareOptions(CLI::App& app, Invocation& invocation, RawRules& ra
   app.add_flag("--list-menus", invocation.listMenus, "print the menus and items that the plug-ins registered, with icons");
   app.add_flag("--list", invocation.list, "print the resulting project");
   app.add_flag("--quiet", invocation.quiet, "print only what is asked for and what went wrong");
+  app.add_flag("--verbose", invocation.verbose, "also print notes for developers, such as the add-ons passed over");
   app.add_flag("--interactive", invocation.interactive,
                "ask at the terminal: menus, dialogs, undo, redo, save (the default without --run on a terminal)");
   return AnswerOptions{choose, cancel};

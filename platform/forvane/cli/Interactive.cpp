@@ -4,21 +4,20 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "ForvaneHost/ProjectFile.hpp"
 #include "InteractiveDialogs.hpp"
+#include "InteractiveListing.hpp"
 #include "InteractiveTerminal.hpp"
 #include "Listing.hpp"
+#include "Progress.hpp"
 
 namespace fvcli {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Count(std::size_t n, const std::string& thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
 
 std::string ProjectSize(const fvhost::Project& project) {
   return Count(project.groups.size(), "property group") + ", " + Count(project.definitions.size(), "definition") +
@@ -79,7 +78,7 @@ class InteractiveSession {
       choices.push_back({"u", "Undo \"" + undo.back() + "\"" + StepsLeft(undo.size()), [this] { UndoStep(); }});
     if (const auto redo = host_.RedoStepNames(); !redo.empty())
       choices.push_back({"r", "Redo \"" + redo.back() + "\"" + StepsLeft(redo.size()), [this] { RedoStep(); }});
-    choices.push_back({"l", "List the project", [this] { ListProject(host_.project(), out_); }});
+    choices.push_back({"l", "List the project", [this] { ListTheProject(); }});
     choices.push_back({"p", "Session Report", [this] { ShowSessionReport(); }});
     choices.push_back({"s", "Save", [this] { SaveTo(file_); }});
     choices.push_back({"a", "Save as...", [this] { SaveAs(); }});
@@ -135,11 +134,41 @@ class InteractiveSession {
       out_ << "The Session Report has no new lines.\n";
       return;
     }
-    out_ << "New in the Session Report:\n";
-    for (std::size_t i = from; i < lines.size(); ++i) out_ << "  " << lines[i] << "\n";
+    std::string text = "New in the Session Report:\n";
+    for (std::size_t i = from; i < lines.size(); ++i) text += "  " + lines[i] + "\n";
+    terminal_.Page(text);
   }
 
-  void ShowSessionReport() { PrintSessionReport(host_.ReportLines(), out_, "  "); }
+  void ShowSessionReport() {
+    std::ostringstream text;
+    PrintSessionReport(host_.ReportLines(), text, "  ");
+    terminal_.Page(text.str());
+  }
+
+  // A summary that fits a screen, then whatever part the person asks to see whole.
+  void ListTheProject() {
+    const fvhost::Project& project = host_.project();
+    terminal_.Page(ProjectSummary(project));
+    const std::size_t groups = project.groups.size();
+    const std::string keys = groups == 0 ? "" : groups == 1 ? "1, " : "1 to " + std::to_string(groups) + ", ";
+    while (true) {
+      const auto answer = terminal_.Ask("Show one whole: a group's number (" + keys +
+                                        "c for the classification items, e for the elements), or Enter for the menu: ");
+      const std::string word = answer ? Trimmed(*answer) : std::string();
+      if (word.empty()) return;
+      std::ostringstream text;
+      if (word == "c" || word == "C") {
+        ListClassificationSystems(project, text);
+      } else if (word == "e" || word == "E") {
+        ListElements(project, text);
+      } else {
+        const std::string::size_type digits = word.find_first_not_of("0123456789");
+        text << (digits == std::string::npos && word.size() < 10 ? GroupWhole(project, std::stoul(word)) : "");
+        if (text.str().empty()) text << "\"" << word << "\" is not a group's number, c or e.\n";
+      }
+      terminal_.Page(text.str());
+    }
+  }
 
   void UndoStep() {
     const auto names = host_.UndoStepNames();
@@ -233,12 +262,19 @@ bool DecideInteractive(Invocation& invocation, bool onTerminal, std::ostream& er
   return true;
 }
 
-int RunInteractive(fvhost::Host& host, const std::string& projectFile, std::istream& in, std::ostream& out) {
-  Terminal terminal(in, out);
+int RunInteractive(fvhost::Host& host, const std::string& projectFile, std::istream& in, std::ostream& out,
+                   TerminalSize size) {
+  WrappingBuffer wrapping(out, size.columns);
+  std::ostream wrapped(&wrapping);
+  Terminal terminal(in, wrapped, size);
   AttachTerminalDialogs(host, terminal);
+  ShowCommandProgress(host, wrapped, "  ");
   const int status = InteractiveSession(host, projectFile, terminal).Run();
   host.askFile = nullptr;
   host.showAlert = nullptr;
+  host.commandStarted = nullptr;
+  host.commandEnded = nullptr;
+  wrapped.flush();
   return status;
 }
 

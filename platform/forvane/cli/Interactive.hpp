@@ -7,6 +7,7 @@
 
 #include "CommandLine.hpp"
 #include "ForvaneHost/Host.hpp"
+#include "InteractiveTerminal.hpp"
 
 namespace fvcli {
 
@@ -16,6 +17,8 @@ namespace fvcli {
 bool DecideInteractive(Invocation& invocation, bool onTerminal, std::ostream& err);
 
 // The session, once the add-ons are loaded. Returns the exit status.
-int RunInteractive(fvhost::Host& host, const std::string& projectFile, std::istream& in, std::ostream& out);
+// Lines are wrapped and long texts paged for the terminal's size (none when unknown).
+int RunInteractive(fvhost::Host& host, const std::string& projectFile, std::istream& in, std::ostream& out,
+                   TerminalSize size = {});
 
 }  // namespace fvcli

@@ -1,7 +1,9 @@
 #include "InteractiveDialogs.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "Nostrel/Nostrel.hpp"
 #include "Pellarin/Pellarin.hpp"
@@ -72,12 +74,23 @@ bool AskForFile(Terminal& terminal, const std::string& title, const DialogFilter
   }
 }
 
-void HoldAlert(Terminal& terminal, bool hostShowedIt, int kind, const std::string& title, const std::string& message) {
-  // Without the host's echo (--quiet) the box was not printed, and a person
-  // would be asked to press Enter for nothing they could see.
-  if (!hostShowedIt)
-    terminal.out() << Pellarin::AlertKindName(static_cast<Pellarin::Int16>(kind)) << ": " << title << "\n"
-                   << message << "\n";
+// The alert in a frame as wide as its longest line, or as the terminal,
+// its lines broken between words to fit.
+void HoldAlert(Terminal& terminal, int kind, const std::string& title, const std::string& message) {
+  std::vector<std::string> lines{std::string(Pellarin::AlertKindName(static_cast<Pellarin::Int16>(kind))) + ": " + title,
+                                 ""};
+  std::istringstream text(message);
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::size_t width = 0;
+  for (const auto& line : lines) width = std::max(width, Columns(line));
+  if (terminal.Columns() >= kNarrowest + 4) width = std::min(width, terminal.Columns() - 4);
+  const std::string rule = "+" + std::string(width + 2, '-') + "+\n";
+  std::ostream& out = terminal.out();
+  out << rule;
+  for (const auto& line : lines)
+    for (const auto& row : WrappedLines(line, width))
+      out << "| " << row << std::string(width - std::min(width, Columns(row)), ' ') << " |\n";
+  out << rule;
   terminal.Ask("Press Enter to continue. ");
 }
 
@@ -117,9 +130,8 @@ void AttachTerminalDialogs(fvhost::Host& host, Terminal& terminal) {
   host.askFile = [&terminal](const std::string& title, const DialogFilters& filters, std::string& path) {
     return AskForFile(terminal, title, filters, path);
   };
-  const bool hostShowsAlerts = host.options().echo;
-  host.showAlert = [&terminal, hostShowsAlerts](int kind, const std::string& title, const std::string& message) {
-    HoldAlert(terminal, hostShowsAlerts, kind, title, message);
+  host.showAlert = [&terminal](int kind, const std::string& title, const std::string& message) {
+    HoldAlert(terminal, kind, title, message);
   };
 }
 

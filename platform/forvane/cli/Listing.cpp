@@ -135,20 +135,30 @@ std::string GroupName(const fvhost::Project& project, const fvhost::Guid& group)
   return "?";
 }
 
-void ListProject(const fvhost::Project& project, std::ostream& out) {
+void ListClassificationSystems(const fvhost::Project& project, std::ostream& out) {
   out << "Classification systems:\n";
   for (const auto& system : project.classificationSystems) {
     out << "  " << system.name << " (version " << system.version << ")\n";
     ListItems(system.items, 2, out);
   }
-  out << "Property groups:\n";
-  for (const auto& group : project.groups) {
-    out << "  " << group.name << "\n";
-    for (const auto& definition : project.definitions)
-      if (definition.group == group.guid) out << "    " << definition.name << ": " << DefinitionText(definition) << "\n";
-  }
+}
+
+void ListGroup(const fvhost::Project& project, const fvhost::Group& group, std::ostream& out) {
+  out << "  " << group.name << "\n";
+  for (const auto& definition : project.definitions)
+    if (definition.group == group.guid) out << "    " << definition.name << ": " << DefinitionText(definition) << "\n";
+}
+
+void ListElements(const fvhost::Project& project, std::ostream& out) {
   out << "Elements:\n";
   for (const auto& element : project.elements) ListElement(project, *element, out);
+}
+
+void ListProject(const fvhost::Project& project, std::ostream& out) {
+  ListClassificationSystems(project, out);
+  out << "Property groups:\n";
+  for (const auto& group : project.groups) ListGroup(project, group, out);
+  ListElements(project, out);
 }
 
 void ListMenus(const fvhost::Host& host, std::ostream& out) {

@@ -15,6 +15,11 @@ namespace fvcli {
 // definitions (types, defaults, expressions, options, availability), and
 // elements with the values set on them.
 void ListProject(const fvhost::Project& project, std::ostream& out);
+// Its three parts: "Classification systems:" with every item; one group's
+// definitions, after its name; "Elements:" with their values.
+void ListClassificationSystems(const fvhost::Project& project, std::ostream& out);
+void ListGroup(const fvhost::Project& project, const fvhost::Group& group, std::ostream& out);
+void ListElements(const fvhost::Project& project, std::ostream& out);
 
 // One definition as a line of text after its name: value type, measure,
 // collection, definition type, options, default or expressions, availability.

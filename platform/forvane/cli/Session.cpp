@@ -12,6 +12,7 @@
 #include "ForvaneHost/ProjectFile.hpp"
 #include "Interactive.hpp"
 #include "Listing.hpp"
+#include "Progress.hpp"
 
 namespace fvcli {
 namespace {
@@ -38,7 +39,7 @@ bool LoadAddOns(fvhost::Host& host, const Invocation& invocation, const std::str
     const fvhost::LoadResult result = host.LoadAddOn(file);
     if (result.failure == fvhost::LoadFailure::None) continue;
     if (!named && result.failure == fvhost::LoadFailure::VersionMismatch) {
-      if (!invocation.quiet) err << "forvane: note: passed over " << result.fault.Text() << "\n";
+      if (invocation.verbose) err << "forvane: note: passed over " << result.fault.Text() << "\n";
       continue;
     }
     err << "forvane: " << result.fault.Text() << "\n";
@@ -87,6 +88,7 @@ int Work(fvhost::Host& host, const Invocation& invocation, std::ostream& out, st
     }
   }
   for (const auto& answer : invocation.dialogAnswers) host.QueueDialogAnswer(answer);
+  if (!invocation.quiet) ShowCommandProgress(host, out);
   for (const auto& run : invocation.runs) host.RunMenuItem(run);
   for (int step = 0; step < invocation.undo; ++step) {
     if (!host.Undo()) {
@@ -132,7 +134,7 @@ int RunSession(const Invocation& invocation, const std::string& addOnFolder, std
 
   int status = ExitAddOnRefused;
   if (LoadAddOns(host, invocation, addOnFolder, err))
-    status = invocation.interactive ? RunInteractive(host, invocation.project, std::cin, out)
+    status = invocation.interactive ? RunInteractive(host, invocation.project, std::cin, out, SizeOfTerminal(1))
                                     : Work(host, invocation, out, err);
   host.UnloadAddOns();
 
@@ -140,7 +142,13 @@ int RunSession(const Invocation& invocation, const std::string& addOnFolder, std
     err << "forvane: --report " << invocation.report << ": cannot write the file\n";
     if (status == ExitDone) status = ExitWriteFailed;
   }
-  if (!invocation.quiet) PrintSessionReport(host.ReportLines(), out);
+  if (!invocation.quiet) {
+    // After a session at the terminal, the report fits the terminal too.
+    WrappingBuffer wrapping(out, invocation.interactive ? SizeOfTerminal(1).columns : 0);
+    std::ostream wrapped(&wrapping);
+    PrintSessionReport(host.ReportLines(), wrapped);
+    wrapped.flush();
+  }
   return status;
 }
 

@@ -156,8 +156,11 @@ class ProjectReader {
     if (!format.Is(Kind::String) || format.text != "forvane-project")
       throw ReadFault(format.place, "\"format\" must be \"forvane-project\" (this is not a project file)");
     const Json& version = Need(root, "version", "the project");
-    if (!version.Is(Kind::Number) || version.text != "1")
-      throw ReadFault(version.place, "unsupported \"version\" " + Describe(version) + " (this host reads version 1)");
+    if (!version.Is(Kind::Number))
+      throw ReadFault(version.place, "\"version\" must be the number 1, not " + Describe(version));
+    if (version.text != "1")
+      throw ReadFault(version.place, "this host reads project files of version 1 only, and this one is version " +
+                                         version.text);
   }
 
   // A guid as written, or a new one where the file leaves it out.

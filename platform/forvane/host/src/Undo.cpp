@@ -30,6 +30,10 @@ HostError HostState::RunCommand(const std::string& name, UndoableCommandProc pro
     Corbane::OwnerScope hostMemory(Corbane::HostOwner);
     before = project;
   }
+  if (host.commandStarted) {
+    Corbane::OwnerScope hostMemory(Corbane::HostOwner);
+    host.commandStarted(name);
+  }
   inCommand_ = true;
   HostError result = FvErr_General;
   try {
@@ -55,6 +59,7 @@ HostError HostState::RunCommand(const std::string& name, UndoableCommandProc pro
     project = std::move(*before);
   }
   transcript.Add(CommandEvent(name, result, leavesStep));
+  if (host.commandEnded) host.commandEnded(name, result, leavesStep);
   return result;
 }
 

@@ -180,6 +180,10 @@ class Host {
                      std::string& path)>
       askFile;
   std::function<void(int kind, const std::string& title, const std::string& message)> showAlert;
+  // Called as each undoable command starts and as it ends, so that a front
+  // end can show a long run's progress; unset, nothing is called.
+  std::function<void(const std::string& name)> commandStarted;
+  std::function<void(const std::string& name, HostError result, bool undoStep)> commandEnded;
 
   // Add-ons.
   LoadResult LoadAddOn(const std::string& file);
