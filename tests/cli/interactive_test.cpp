@@ -158,9 +158,9 @@ TEST(InteractiveSession, FitsANarrowTerminalAndShowsEachStepAsItRuns) {
   PseudoTerminal terminal(ForvanePath(), place.Arguments(), place.folder.File(""), 60, 16);
   ASSERT_TRUE(terminal.WaitFor("Choose 1, l, p, s, a or q: ")) << terminal.Unread();
   terminal.Type("1");
-  ASSERT_TRUE(terminal.WaitFor("  Delete Property Groups...\n  Delete Property Groups: done in ")) << terminal.Unread();
   ASSERT_TRUE(terminal.WaitFor("Path: "));
   terminal.Type(ExampleConfig());
+  ASSERT_TRUE(terminal.WaitFor("  Delete Property Groups...\n  Delete Property Groups: done in ")) << terminal.Unread();
   ASSERT_TRUE(terminal.WaitFor("  Import Property Values: done in ")) << terminal.Unread();
   ASSERT_TRUE(terminal.WaitFor("Press Enter to continue. "));
   terminal.Type("");
