@@ -10,8 +10,9 @@ namespace fvhost::ops {
 
 Availability::Availability(const Project& project, const Element& element) {
   for (const auto& id : element.classifications) {
-    items_.push_back(id);  // an id that no system holds still matches itself
-    for (auto& above : lookup::ItemAndAncestors(project, id)) items_.push_back(std::move(above));
+    const std::size_t before = items_.size();
+    lookup::AppendItemAndAncestors(project, id, items_);
+    if (items_.size() == before) items_.push_back(id);  // an id that no system holds still matches itself
   }
 }
 
@@ -38,8 +39,8 @@ bool IsOfType(const Project& project, const Element& element, const API_ElemType
   if (type.typeID != 0 && convert::ElementTypeId(element.type) != type.typeID) return false;
   if (type.classificationID.IsNull()) return true;
   if (element.classifications.empty()) return false;
-  const auto* item = lookup::ItemById(project, element.classifications.front());
-  return item != nullptr && item->guid == type.classificationID;
+  const Guid* item = lookup::ItemGuid(project, element.classifications.front());
+  return item != nullptr && *item == type.classificationID;
 }
 
 // A value as the definition's collection keeps it: one variant or a list, never both.
@@ -103,7 +104,7 @@ HostError GetElemList(API_Token token, const API_ElemType* type, Corbane::Array<
       return FvErr_BadParameter;
     const Project& project = host->project;
     const API_ElemType wanted = type != nullptr ? *type : API_ElemType{};
-    if (!wanted.classificationID.IsNull() && lookup::ItemByGuid(project, wanted.classificationID) == nullptr)
+    if (!wanted.classificationID.IsNull() && lookup::ItemId(project, wanted.classificationID) == nullptr)
       return FvErr_BadId;
     elements->Clear();
     // One block of the right size, rather than doubling while the list fills
@@ -130,8 +131,8 @@ HostError GetElementHeader(API_Token token, API_ElementHeader* header, std::uint
     header->type = API_ElemType{};
     header->type.typeID = convert::ElementTypeId(element.type);
     if (!element.classifications.empty())
-      if (const auto* item = lookup::ItemById(project, element.classifications.front()))
-        header->type.classificationID = item->guid;
+      if (const Guid* item = lookup::ItemGuid(project, element.classifications.front()))
+        header->type.classificationID = *item;
     header->linkGuid = element.link;
     header->layer = 0;
     header->floor = 0;
@@ -150,10 +151,11 @@ HostError GetElementPropertyDefinitions(API_Token token, const API_Guid* element
     std::size_t index = 0;
     if (HostError missing = FindElement(project, elementGuid, index); missing != FvErr_NoError) return missing;
     if (definitions == nullptr) return FvErr_BadParameter;
-    Availability availability(project, *project.elements[index]);
+    const std::vector<std::size_t> available =
+        lookup::AvailableDefinitions(project, Availability(project, *project.elements[index]).Items());
     definitions->Clear();
-    for (const auto& d : project.definitions)
-      if (availability.Allows(d)) definitions->Push(convert::ToApi(project, d));
+    definitions->Reserve(static_cast<Corbane::UIndex>(available.size()));
+    for (std::size_t place : available) definitions->Push(convert::ToApi(project, project.definitions[place]));
     return FvErr_NoError;
   });
 }

@@ -11,6 +11,7 @@
 #include "Corbane/Debug.hpp"
 #include "HostInternal.hpp"
 #include "HostState.hpp"
+#include "Lookup.hpp"
 #include "Operations.hpp"
 
 namespace fvhost {
@@ -135,11 +136,21 @@ Host::~Host() {
 }
 
 const HostOptions& Host::options() const { return state_->options; }
-Project& Host::project() { return state_->project; }
-const Project& Host::project() const { return state_->project; }
+// The caller may change the lists through the reference: the index is made again when next asked.
+Project& Host::project() {
+  lookup::Settle(state_->project);
+  lookup::Forget(state_->project);
+  return state_->project;
+}
+
+const Project& Host::project() const {
+  lookup::Settle(state_->project);
+  return state_->project;
+}
 
 void Host::SetProject(Project project) {
   state_->project = std::move(project);
+  lookup::Forget(state_->project);  // made for the lists as they were, perhaps changed since
   state_->ClearUndoHistory();
 }
 

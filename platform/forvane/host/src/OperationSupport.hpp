@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ template <FvSlot slot, class Work>
 HostError ThroughGate(internal::HostState& host, const std::vector<std::string>& subjects, API_Token token,
                       Work&& work, bool needsToken = true) {
   const char* operation = FvOperation<slot>::name;
+  // Deleted groups leave the lists before anything walks them; deletions in a row stay pending.
+  if constexpr (slot != FvSlot_DeletePropertyGroup) lookup::Settle(host.project);
   HostError result = host.BeginCall(operation, subjects, token, needsToken);
   if (result == FvErr_NoError) {
     try {
@@ -86,9 +89,11 @@ class Availability {
  public:
   Availability(const Project& project, const Element& element);
   bool Allows(const Definition& definition) const;
+  // The element's items and every item above one (views into the element and the index).
+  const std::vector<std::string_view>& Items() const { return items_; }
 
  private:
-  std::vector<std::string> items_;
+  std::vector<std::string_view> items_;
 };
 
 }  // namespace fvhost::ops

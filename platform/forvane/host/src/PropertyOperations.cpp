@@ -10,22 +10,6 @@
 namespace fvhost::ops {
 namespace {
 
-bool IsDefinitionIn(const std::vector<Guid>& definitions, const Guid& guid) {
-  return std::find(definitions.begin(), definitions.end(), guid) != definitions.end();
-}
-
-// Removes the element values of the given definitions, copying only the elements that hold one.
-void RemoveElementValues(Project& project, const std::vector<Guid>& definitions) {
-  for (std::size_t i = 0; i < project.elements.size(); ++i) {
-    const auto& values = project.elements[i]->values;
-    bool holdsOne = std::any_of(values.begin(), values.end(),
-                                [&](const ElementValue& v) { return IsDefinitionIn(definitions, v.definition); });
-    if (!holdsOne) continue;
-    auto& mutableValues = project.MutableElement(i).values;
-    std::erase_if(mutableValues, [&](const ElementValue& v) { return IsDefinitionIn(definitions, v.definition); });
-  }
-}
-
 // After a definition changed, element values that no longer fit it are dropped:
 // a value the definition cannot hold is no value of it.
 void DropUnfitValues(Project& project, const Definition& definition) {
@@ -43,7 +27,7 @@ void DropUnfitValues(Project& project, const Definition& definition) {
 // add-on saw; they are kept, so that handing back a record loses nothing.
 void KeepUnknownAvailability(const Project& project, const Definition& stored, Definition& changed) {
   for (const auto& id : stored.availableFor)
-    if (lookup::ItemById(project, id) == nullptr) changed.availableFor.push_back(id);
+    if (lookup::ItemGuid(project, id) == nullptr) changed.availableFor.push_back(id);
 }
 
 HostError BuildChangedDefinition(const Project& project, const API_PropertyDefinition& record,
@@ -115,15 +99,10 @@ HostError DeletePropertyGroup(API_Token token, const API_Guid* groupGuid) {
     if (groupGuid->IsNull()) return FvErr_BadId;
     Project& project = host->project;
     if (lookup::FindGroup(project, *groupGuid) == nullptr) return FvErr_NoSuchGroup;
-    return AsHost([&]() -> HostError {
-      std::vector<Guid> definitions;
-      for (const auto& d : project.definitions)
-        if (d.group == *groupGuid) definitions.push_back(d.guid);
-      RemoveElementValues(project, definitions);
-      std::erase_if(project.definitions, [&](const Definition& d) { return d.group == *groupGuid; });
-      std::erase_if(project.groups, [&](const Group& g) { return g.guid == *groupGuid; });
-      return FvErr_NoError;
-    });
+    // The group, its definitions and their element values leave the lists
+    // when the project next settles, all deleted groups at once.
+    lookup::RemoveGroup(project, *groupGuid);
+    return FvErr_NoError;
   });
 }
 
@@ -138,8 +117,12 @@ HostError GetPropertyDefinitions(API_Token token, const API_Guid* groupGuid,
     bool all = groupGuid == nullptr || groupGuid->IsNull();
     if (!all && lookup::FindGroup(project, *groupGuid) == nullptr) return FvErr_NoSuchGroup;
     definitions->Clear();
-    for (const auto& d : project.definitions)
-      if (all || d.group == *groupGuid) definitions->Push(convert::ToApi(project, d));
+    if (all) {
+      for (const auto& d : project.definitions) definitions->Push(convert::ToApi(project, d));
+      return FvErr_NoError;
+    }
+    const std::vector<std::size_t> places = lookup::DefinitionsOf(project, *groupGuid);
+    for (std::size_t place : places) definitions->Push(convert::ToApi(project, project.definitions[place]));
     return FvErr_NoError;
   });
 }
@@ -165,7 +148,10 @@ HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* defi
       if (HostError bad = BuildChangedDefinition(project, *definition, stored, changed); bad != FvErr_NoError)
         return bad;
       bool mayUnfit = checks::ChangeMayUnfitValues(stored, changed);
+      const Guid groupBefore = stored.group;
+      const std::vector<std::string> itemsBefore = stored.availableFor;
       project.definitions[index] = std::move(changed);
+      lookup::DefinitionReplaced(project, index, groupBefore, itemsBefore);
       if (mayUnfit) DropUnfitValues(project, project.definitions[index]);
       return FvErr_NoError;
     });
