@@ -83,6 +83,9 @@ HostState* CurrentState() {
 HostState::HostState(Host& owner, HostOptions hostOptions)
     : host(owner), options(std::move(hostOptions)), table(BuildEntryTable(options)) {
   perOperationCalls_.assign(Operations().size(), 0);
+  wantsSubjects_.assign(Operations().size(), false);
+  for (const auto& rule : options.faults)
+    if (const int op = OperationIndex(rule.operation); op >= 0 && rule.subject) wantsSubjects_[static_cast<std::size_t>(op)] = true;
 }
 
 void HostState::AddReportLine(const std::string& line, bool withDialog) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Convert.hpp"
 #include "Corbane/Memory.hpp"
 
 namespace fvhost::lookup {
@@ -37,6 +38,18 @@ struct ElementPart {
   GuidMap<std::size_t> byGuid;
 };
 
+struct ItemPart {
+  struct Entry {
+    Guid guid;
+    std::string id;
+    std::size_t parent = kNone;
+  };
+  std::size_t systemCount = 0;
+  std::vector<Entry> entries;  // every item, systems in order, each before its children
+  TextMap<std::size_t> byId;
+  GuidMap<std::size_t> byGuid;
+};
+
 struct PropertyPart {
   std::size_t groupCount = 0;
   std::size_t definitionCount = 0;
@@ -50,18 +63,14 @@ struct PropertyPart {
   bool removing = false;
   std::vector<bool> removedGroups;
   std::vector<bool> removedDefinitions;
-};
-
-struct ItemPart {
-  struct Entry {
-    Guid guid;
-    std::string id;
-    std::size_t parent = kNone;
-  };
-  std::size_t systemCount = 0;
-  std::vector<Entry> entries;  // every item, systems in order, each before its children
-  TextMap<std::size_t> byId;
-  GuidMap<std::size_t> byGuid;
+  // The records add-ons are handed, by place, each made when first asked for;
+  // a definition's availability guids are those of `recordItems`.
+  std::vector<std::shared_ptr<const API_PropertyDefinition>> definitionRecords;
+  std::shared_ptr<const ItemPart> recordItems;
+  std::vector<std::shared_ptr<const API_PropertyGroup>> groupRecords;
+  // What elements may carry, by their items (joined by line feeds), with `availableItems`.
+  TextMap<std::shared_ptr<const Available>> available;
+  std::shared_ptr<const ItemPart> availableItems;
 };
 
 struct Index {
@@ -271,29 +280,79 @@ const std::string* ItemId(const Project& project, const Guid& guid) {
   return found == part.byGuid.end() ? nullptr : &part.entries[found->second].id;
 }
 
-void AppendItemAndAncestors(const Project& project, std::string_view id, std::vector<std::string_view>& out) {
-  const ItemPart& part = Items(project);
-  const auto found = part.byId.find(id);
-  for (std::size_t at = found == part.byId.end() ? kNone : found->second; at != kNone; at = part.entries[at].parent)
-    out.push_back(part.entries[at].id);
+namespace {
+
+std::shared_ptr<const Available> MakeAvailable(const Project& project, const PropertyPart& part, const ItemPart& items,
+                                               const std::vector<std::string>& classifications) {
+  std::vector<std::string_view> ids;
+  for (const auto& id : classifications) {
+    const auto found = items.byId.find(id);
+    if (found == items.byId.end()) ids.push_back(id);
+    for (std::size_t at = found == items.byId.end() ? kNone : found->second; at != kNone; at = items.entries[at].parent)
+      ids.push_back(items.entries[at].id);
+  }
+  auto available = std::make_shared<Available>();
+  std::vector<std::size_t>& places = available->places;
+  places = part.forEvery;
+  for (std::string_view id : ids)
+    if (const auto found = part.byItem.find(id); found != part.byItem.end())
+      places.insert(places.end(), found->second.begin(), found->second.end());
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  available->allows.assign(project.definitions.size(), false);
+  for (std::size_t place : places) available->allows[place] = true;
+  return available;
 }
 
-std::vector<std::size_t> AvailableDefinitions(const Project& project, const std::vector<std::string_view>& items) {
-  const PropertyPart& part = Properties(project);
-  std::vector<std::size_t> places = part.forEvery;
-  bool merged = false;
-  for (std::string_view id : items) {
-    const auto found = part.byItem.find(id);
-    if (found == part.byItem.end()) continue;
-    places.insert(places.end(), found->second.begin(), found->second.end());
-    merged = true;
+}  // namespace
+
+const Available& AvailableFor(const Project& project, const fvhost::Element& element) {
+  Properties(project);
+  Items(project);
+  const Index& index = *project.index;
+  PropertyPart& part = *index.properties;
+  Corbane::OwnerScope hostMemory(Corbane::HostOwner);
+  if (part.availableItems != index.items) {
+    part.available.clear();
+    part.availableItems = index.items;
   }
-  if (merged) {
-    std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
+  const auto& ids = element.classifications;
+  std::string joined;
+  if (ids.size() != 1)
+    for (const auto& id : ids) joined += id + '\n';
+  const std::string_view key = ids.size() == 1 ? std::string_view(ids.front()) : std::string_view(joined);
+  auto found = part.available.find(key);
+  if (found == part.available.end())
+    found = part.available.emplace(std::string(key), MakeAvailable(project, part, *index.items, ids)).first;
+  return *found->second;
+}
+
+const API_PropertyDefinition& DefinitionRecord(const Project& project, std::size_t place) {
+  Properties(project);
+  Items(project);
+  const Index& index = *project.index;
+  PropertyPart& part = *index.properties;
+  if (part.recordItems != index.items || part.definitionRecords.size() != part.definitionCount) {
+    Corbane::OwnerScope hostMemory(Corbane::HostOwner);
+    part.definitionRecords.assign(part.definitionCount, nullptr);
+    part.recordItems = index.items;
   }
-  if (part.removing) std::erase_if(places, [&](std::size_t place) { return part.removedDefinitions[place]; });
-  return places;
+  auto& record = part.definitionRecords[place];
+  if (!record) {
+    Corbane::OwnerScope hostMemory(Corbane::HostOwner);
+    record = std::make_shared<const API_PropertyDefinition>(convert::ToApi(project, project.definitions[place]));
+  }
+  return *record;
+}
+
+const API_PropertyGroup& GroupRecord(const Project& project, const Group& group) {
+  Properties(project);
+  PropertyPart& part = *project.index->properties;
+  Corbane::OwnerScope hostMemory(Corbane::HostOwner);
+  if (part.groupRecords.size() != part.groupCount) part.groupRecords.assign(part.groupCount, nullptr);
+  auto& record = part.groupRecords[static_cast<std::size_t>(&group - project.groups.data())];
+  if (!record) record = std::make_shared<const API_PropertyGroup>(convert::ToApi(group));
+  return *record;
 }
 
 void RemoveGroup(Project& project, const Guid& group) {
@@ -358,11 +417,11 @@ void Settle(Project& project) {
 void DefinitionReplaced(Project& project, std::size_t place, const Guid& groupBefore,
                         const std::vector<std::string>& itemsBefore) {
   const fvhost::Definition& now = project.definitions[place];
-  const bool regrouped = now.group != groupBefore;
-  const bool reavailable = now.availableFor != itemsBefore;
-  if (!regrouped && !reavailable) return;
   PropertyPart& part = OwnProperties(project);
   Corbane::OwnerScope hostMemory(Corbane::HostOwner);
+  if (place < part.definitionRecords.size()) part.definitionRecords[place] = nullptr;
+  const bool regrouped = now.group != groupBefore;
+  const bool reavailable = now.availableFor != itemsBefore;
   if (regrouped) {
     const auto before = part.byGroup.find(groupBefore);
     if (before != part.byGroup.end()) ErasePlace(before->second, place);
@@ -371,6 +430,7 @@ void DefinitionReplaced(Project& project, std::size_t place, const Guid& groupBe
   if (reavailable) {
     RemoveAvailability(part, itemsBefore, place);
     AddAvailability(part, now.availableFor, place);
+    part.available.clear();
   }
 }
 

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Forvane/Records.hpp"
 #include "ForvaneHost/Model.hpp"
 
 namespace fvhost::lookup {
@@ -41,13 +42,21 @@ const std::vector<std::size_t>& DefinitionsOf(const Project& project, const Guid
 const Guid* ItemGuid(const Project& project, std::string_view id);
 // The id of the item with `guid`, or null.
 const std::string* ItemId(const Project& project, const Guid& guid);
-// Appends the item's id and every id above it in its system, nearest first;
-// nothing when no system holds it. The views live as long as the index.
-void AppendItemAndAncestors(const Project& project, std::string_view id, std::vector<std::string_view>& out);
-// The places of the definitions that an element with these classification
-// items may carry (those for every element, and those for one of the items or
-// an item above one), in project order.
-std::vector<std::size_t> AvailableDefinitions(const Project& project, const std::vector<std::string_view>& items);
+
+// The definitions an element may carry: those for every element, and those
+// for one of its classification items or an item above one (an id that no
+// system holds still matches itself). Made once for each list of items that
+// elements have, and valid until the next change of the project.
+struct Available {
+  std::vector<std::size_t> places;  // in project order
+  std::vector<bool> allows;         // by place
+};
+const Available& AvailableFor(const Project& project, const fvhost::Element& element);
+
+// The records that add-ons are handed, made once and then copied: the
+// definition at `place`, and a group of the project.
+const API_PropertyDefinition& DefinitionRecord(const Project& project, std::size_t place);
+const API_PropertyGroup& GroupRecord(const Project& project, const Group& group);
 
 // The host's changes, which keep the index.
 // Removes the group and its definitions from the index; the lists keep them until Settle.

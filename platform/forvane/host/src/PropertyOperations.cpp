@@ -67,10 +67,10 @@ HostError Import(internal::HostState& host, const Corbane::UniString* xml, Impor
 HostError GetPropertyGroups(API_Token token, Corbane::Array<API_PropertyGroup>* groups) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_GetPropertyGroups>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_GetPropertyGroups>(*host, NoSubjects, token, [&]() -> HostError {
     if (groups == nullptr) return FvErr_BadParameter;
     groups->Clear();
-    for (const auto& group : host->project.groups) groups->Push(convert::ToApi(group));
+    for (const auto& group : host->project.groups) groups->Push(lookup::GroupRecord(host->project, group));
     return FvErr_NoError;
   });
 }
@@ -78,13 +78,13 @@ HostError GetPropertyGroups(API_Token token, Corbane::Array<API_PropertyGroup>* 
 HostError GetPropertyGroup(API_Token token, API_PropertyGroup* group) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GroupSubject(host->project, group ? &group->guid : nullptr)};
+  auto subjects = [&] { return std::vector<std::string>{GroupSubject(host->project, group ? &group->guid : nullptr)}; };
   return ThroughGate<FvSlot_GetPropertyGroup>(*host, subjects, token, [&]() -> HostError {
     if (group == nullptr) return FvErr_BadParameter;
     if (group->guid.IsNull()) return FvErr_BadId;
     const Group* found = lookup::FindGroup(host->project, group->guid);
     if (found == nullptr) return FvErr_NoSuchGroup;
-    *group = convert::ToApi(*found);
+    *group = lookup::GroupRecord(host->project, *found);
     return FvErr_NoError;
   });
 }
@@ -92,7 +92,7 @@ HostError GetPropertyGroup(API_Token token, API_PropertyGroup* group) {
 HostError DeletePropertyGroup(API_Token token, const API_Guid* groupGuid) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GroupSubject(host->project, groupGuid)};
+  auto subjects = [&] { return std::vector<std::string>{GroupSubject(host->project, groupGuid)}; };
   return ThroughGate<FvSlot_DeletePropertyGroup>(*host, subjects, token, [&]() -> HostError {
     if (HostError outside = RequireCommand<FvSlot_DeletePropertyGroup>(*host); outside != FvErr_NoError) return outside;
     if (groupGuid == nullptr) return FvErr_BadParameter;
@@ -110,7 +110,7 @@ HostError GetPropertyDefinitions(API_Token token, const API_Guid* groupGuid,
                                  Corbane::Array<API_PropertyDefinition>* definitions) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GroupSubject(host->project, groupGuid)};
+  auto subjects = [&] { return std::vector<std::string>{GroupSubject(host->project, groupGuid)}; };
   return ThroughGate<FvSlot_GetPropertyDefinitions>(*host, subjects, token, [&]() -> HostError {
     if (definitions == nullptr) return FvErr_BadParameter;
     const Project& project = host->project;
@@ -118,11 +118,12 @@ HostError GetPropertyDefinitions(API_Token token, const API_Guid* groupGuid,
     if (!all && lookup::FindGroup(project, *groupGuid) == nullptr) return FvErr_NoSuchGroup;
     definitions->Clear();
     if (all) {
-      for (const auto& d : project.definitions) definitions->Push(convert::ToApi(project, d));
+      for (std::size_t place = 0; place < project.definitions.size(); ++place)
+        definitions->Push(lookup::DefinitionRecord(project, place));
       return FvErr_NoError;
     }
     const std::vector<std::size_t> places = lookup::DefinitionsOf(project, *groupGuid);
-    for (std::size_t place : places) definitions->Push(convert::ToApi(project, project.definitions[place]));
+    for (std::size_t place : places) definitions->Push(lookup::DefinitionRecord(project, place));
     return FvErr_NoError;
   });
 }
@@ -130,11 +131,14 @@ HostError GetPropertyDefinitions(API_Token token, const API_Guid* groupGuid,
 HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* definition) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects;
-  if (definition) {
-    subjects.push_back(convert::ToUtf8(definition->name));
-    subjects.push_back(GroupSubject(host->project, &definition->groupGuid));
-  }
+  auto subjects = [&] {
+    std::vector<std::string> named;
+    if (definition) {
+      named.push_back(convert::ToUtf8(definition->name));
+      named.push_back(GroupSubject(host->project, &definition->groupGuid));
+    }
+    return named;
+  };
   return ThroughGate<FvSlot_ChangePropertyDefinition>(*host, subjects, token, [&]() -> HostError {
     if (HostError outside = RequireCommand<FvSlot_ChangePropertyDefinition>(*host); outside != FvErr_NoError)
       return outside;
@@ -155,7 +159,7 @@ HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* defi
       if (mayUnfit) DropUnfitValues(project, project.definitions[index]);
       return FvErr_NoError;
     });
-    if (result == FvErr_NoError) *definition = convert::ToApi(project, project.definitions[index]);
+    if (result == FvErr_NoError) *definition = lookup::DefinitionRecord(project, index);
     return result;
   });
 }
@@ -163,10 +167,10 @@ HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* defi
 HostError CheckPropertyExpressionString(API_Token token, const Corbane::UniString* expression) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{expression ? convert::ToUtf8(*expression) : std::string()};
+  auto subjects = [&] { return std::vector<std::string>{expression ? convert::ToUtf8(*expression) : std::string()}; };
   return ThroughGate<FvSlot_CheckPropertyExpressionString>(*host, subjects, token, [&]() -> HostError {
     if (expression == nullptr) return FvErr_BadParameter;
-    return CheckExpression(host->project, subjects.front());
+    return CheckExpression(host->project, convert::ToUtf8(*expression));
   });
 }
 
@@ -181,7 +185,7 @@ HostError ImportClassifications(API_Token token, const Corbane::UniString* xml, 
                                 std::int32_t conflictMode) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_ImportClassifications>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_ImportClassifications>(*host, NoSubjects, token, [&]() -> HostError {
     if (mergeMode != MergeSystems || conflictMode != RefuseItemConflicts) return FvErr_BadParameter;
     return Import<FvSlot_ImportClassifications>(*host, xml, &ImportClassificationsXml, "Import Classifications: ");
   });
@@ -190,7 +194,7 @@ HostError ImportClassifications(API_Token token, const Corbane::UniString* xml, 
 HostError ImportProperties(API_Token token, const Corbane::UniString* xml, std::int32_t mode) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_ImportProperties>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_ImportProperties>(*host, NoSubjects, token, [&]() -> HostError {
     if (mode != UpdateInPlace) return FvErr_BadParameter;
     return Import<FvSlot_ImportProperties>(*host, xml, &ImportPropertiesXml, "Import Properties: ");
   });
