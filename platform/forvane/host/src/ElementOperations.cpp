@@ -136,10 +136,10 @@ HostError GetElementPropertyDefinitions(API_Token token, const API_Guid* element
     std::size_t index = 0;
     if (HostError missing = FindElement(project, elementGuid, index); missing != FvErr_NoError) return missing;
     if (definitions == nullptr) return FvErr_BadParameter;
-    const std::vector<std::size_t> available = lookup::AvailableFor(project, *project.elements[index]).places;
+    const auto available = lookup::AvailableFor(project, *project.elements[index]);
     definitions->Clear();
-    definitions->Reserve(static_cast<Corbane::UIndex>(available.size()));
-    for (std::size_t place : available) definitions->Push(lookup::DefinitionRecord(project, place));
+    definitions->Reserve(static_cast<Corbane::UIndex>(available->places.size()));
+    for (std::size_t place : available->places) definitions->Push(lookup::DefinitionRecord(project, place));
     return FvErr_NoError;
   });
 }
@@ -160,7 +160,7 @@ HostError GetPropertyValue(API_Token token, const API_Guid* elementGuid, const A
     const Definition& definition = project.definitions[definitionIndex];
     property->definition = lookup::DefinitionRecord(project, definitionIndex);
     const ElementValue* userValue = UserValue(element, definition.guid);
-    bool available = lookup::AvailableFor(project, element).allows[definitionIndex];
+    bool available = lookup::AvailableFor(project, element)->allows[definitionIndex];
     property->status = available ? API_PropertyKnown : API_PropertyNotAvailable;
     property->isDefault = !(available && userValue);
     property->value = convert::ToApi(property->isDefault ? definition.defaultValue : userValue->value);
@@ -196,7 +196,7 @@ HostError SetProperty(API_Token token, const API_Guid* elementGuid, const Elemen
     if (HostError missing = FindDefinition(project, definitionGuid, definitionIndex); missing != FvErr_NoError)
       return missing;
     const Definition& definition = project.definitions[definitionIndex];
-    if (!lookup::AvailableFor(project, *project.elements[elementIndex]).allows[definitionIndex]) return FvErr_NotAvailable;
+    if (!lookup::AvailableFor(project, *project.elements[elementIndex])->allows[definitionIndex]) return FvErr_NotAvailable;
     if (!definition.editable) return FvErr_ReadOnly;
     return AsHost([&] { return StoreValue(project, elementIndex, definition, *property); });
   });

@@ -306,7 +306,7 @@ std::shared_ptr<const Available> MakeAvailable(const Project& project, const Pro
 
 }  // namespace
 
-const Available& AvailableFor(const Project& project, const fvhost::Element& element) {
+std::shared_ptr<const Available> AvailableFor(const Project& project, const fvhost::Element& element) {
   Properties(project);
   Items(project);
   const Index& index = *project.index;
@@ -324,7 +324,7 @@ const Available& AvailableFor(const Project& project, const fvhost::Element& ele
   auto found = part.available.find(key);
   if (found == part.available.end())
     found = part.available.emplace(std::string(key), MakeAvailable(project, part, *index.items, ids)).first;
-  return *found->second;
+  return found->second;
 }
 
 const API_PropertyDefinition& DefinitionRecord(const Project& project, std::size_t place) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,7 +52,7 @@ struct Available {
   std::vector<std::size_t> places;  // in project order
   std::vector<bool> allows;         // by place
 };
-const Available& AvailableFor(const Project& project, const fvhost::Element& element);
+std::shared_ptr<const Available> AvailableFor(const Project& project, const fvhost::Element& element);
 
 // The records that add-ons are handed, made once and then copied: the
 // definition at `place`, and a group of the project.
