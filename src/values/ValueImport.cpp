@@ -203,6 +203,7 @@ class ElementRestore {
       unmatched_.Push(definition.name);
       return;
     }
+    if (taken_ == rows_->GetSize()) return;  // every row has found its definition
     const RowKey* key = KeyOf(place, definition, group.name);
     if (key == nullptr) return;  // not an IFC property
     RowTexts* row = rows_->GetPtr(*key);
@@ -248,9 +249,19 @@ class ElementRestore {
   }
 
   void SetValue(const RowTexts& row, const UniString& groupName, const API_PropertyDefinition& definition) {
-    ElementPropertyRecord property;
+    // One record for the whole step: its texts keep their storage from value to value.
+    ElementPropertyRecord& property = property_;
     property.definition = definition;
-    property.value.singleVariant.type = definition.valueType;
+    property.status = API_PropertyUnknown;
+    API_Variant& single = property.value.singleVariant;
+    single.type = definition.valueType;
+    single.intValue = 0;
+    single.doubleValue = 0.0;
+    single.boolValue = false;
+    single.uniStringValue = UniString();
+    single.guidValue = APINullGuid;
+    property.value.listVariant.Clear();
+    property.value.variantStatus = API_ValueNormal;
     property.isDefault = false;
     if (!FillValue(property.value, row, groupName, definition)) return;
     if (HostError error = host::SetProperty(element_, property); error != FvErr_NoError) {
@@ -374,6 +385,7 @@ class ElementRestore {
   DefinitionMemo<DefinitionKey> keys_;
   Array<Bytes> items_;     // of a list or multiple choice; they keep their storage from row to row
   UniString optionText_;   // an option's shown value, when written out
+  ElementPropertyRecord property_;  // the value being set
   ConfiguredProperties configured_;
 };
 
@@ -385,8 +397,10 @@ class RecordGrouping {
  public:
   void Take(const DataFileReader& record) {
     const std::string_view element = record.Field(0);
-    if (!rows_.IsEmpty() && element != std::string_view(currentElement_)) Apply();
-    currentElement_.assign(element);
+    if (element != std::string_view(currentElement_)) {
+      if (!rows_.IsEmpty()) Apply();
+      currentElement_.assign(element);
+    }
     SetRowKey(key_, record.Field(1), record.Field(2));
     const Corbane::UIndex order = rows_.GetSize();
     rows_.AddFilled(key_, [&record, order](RowTexts& row) {
