@@ -54,6 +54,13 @@ class ReadingTest(unittest.TestCase):
         self.assertIn("| 100,000 | export (step 2) | 2.000 | 1.000 | 2.00 | 4.0 kB | 0.0 |", table)
 
 
+    def test_the_whole_command_is_given_per_element_against_its_load_and_save(self):
+        rows = report.command_rows([[{"elements": 4000, "load": 0.1, "load_save": 0.2, "command": 0.5,
+                                      "command_peak_kb": 2048}]])
+        self.assertEqual(report.command_table(rows).splitlines()[2], "| 4,000 | 25.0 | 50.0 | 125.0 | 2.50 | 2 |")
+        self.assertIsNone(rows[0]["peak"])  # drawn in the time panel only
+
+
 class DocumentTest(unittest.TestCase):
     def write(self, text):
         handle, path = tempfile.mkstemp(suffix=".md")
