@@ -143,6 +143,43 @@ def command_table(rows):
     return "\n".join(lines) + "\n"
 
 
+HOST_TABLE_BEGIN = "<!-- host-table:begin -->"
+HOST_TABLE_END = "<!-- host-table:end -->"
+
+
+def host_table(report):
+    """bench_hostbench's figures: per call for the operations, per element for the project's load,
+    save and element list; one column per project and size."""
+    cells, columns = {}, []
+    for entry in report.get("benchmarks", []):
+        if entry.get("run_type", "iteration") != "iteration" or "error_occurred" in entry:
+            continue
+        name, _, size = entry.get("run_name", entry["name"]).partition("/")
+        size = size.split("/")[0]
+        if not size.isdigit():
+            continue
+        real = name.endswith("Real")
+        operation = name[:-4] if real else name
+        column = ("real shape" if real else "synthetic", int(size))
+        if column not in columns:
+            columns.append(column)
+        if "time/elem" in entry:
+            cells[(operation, column)] = "%.2f µs/elem" % (entry["time/elem"] * 1e6)
+        else:
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry.get("time_unit", "ns")]
+            cells[(operation, column)] = "%.0f ns" % (entry["cpu_time"] * scale)
+    columns.sort(key=lambda c: (c[0] != "synthetic", c[1]))
+    operations = []
+    for operation, _ in cells:
+        if operation not in operations:
+            operations.append(operation)
+    lines = ["| operation | " + " | ".join("%s %s" % (kind, "{:,}".format(size)) for kind, size in columns) + " |",
+             "|---|" + "---:|" * len(columns)]
+    for operation in operations:
+        lines.append("| %s | %s |" % (operation, " | ".join(cells.get((operation, c), "") for c in columns)))
+    return "\n".join(lines) + "\n"
+
+
 def put_table_in(doc_path, table, begin_mark=TABLE_BEGIN, end_mark=TABLE_END):
     """Replaces what lies between the table marks of doc_path; the rest stays as written."""
     with open(doc_path, encoding="utf-8") as f:
@@ -345,6 +382,7 @@ def main(argv):
     source.add_argument("--run", metavar="JSON", help="run bench/run.sh first, keeping its JSON output here")
     parser.add_argument("--large", action="store_true", help="with --run: add the 1,000,000-element project")
     parser.add_argument("--command", nargs="+", help="bench/command.py JSON outputs: the whole command's table and line")
+    parser.add_argument("--host", help="bench_hostbench JSON output: the table of the host's operations")
     parser.add_argument("--doc", help="Markdown document whose table block is replaced")
     parser.add_argument("--png", help="where the plot is written")
     parser.add_argument("--own-plotter", action="store_true", help="draw without matplotlib even if it is installed")
@@ -357,6 +395,11 @@ def main(argv):
         sys.stdout.write(table)
         if args.doc:
             put_table_in(args.doc, table)
+        if args.host:
+            table = host_table(read_json(args.host))
+            sys.stdout.write(table)
+            if args.doc:
+                put_table_in(args.doc, table, HOST_TABLE_BEGIN, HOST_TABLE_END)
         if args.command:
             commands = command_rows([read_json(path) for path in args.command])
             sys.stdout.write(command_table(commands))

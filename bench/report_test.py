@@ -61,6 +61,17 @@ class ReadingTest(unittest.TestCase):
         self.assertIsNone(rows[0]["peak"])  # drawn in the time panel only
 
 
+    def test_the_host_operations_have_one_column_per_project_and_size(self):
+        table = report.host_table({"benchmarks": [
+            {"name": "GetPropertyValueReal/1000", "run_name": "GetPropertyValueReal/1000", "cpu_time": 1.5,
+             "time_unit": "us"},
+            {"name": "GetPropertyValue/1000", "run_name": "GetPropertyValue/1000", "cpu_time": 700, "time_unit": "ns"},
+            {"name": "ProjectLoad/1000/iterations:30", "run_name": "ProjectLoad/1000/iterations:30", "cpu_time": 9,
+             "time_unit": "ms", "time/elem": 9e-6}]}).splitlines()
+        self.assertEqual(table[0], "| operation | synthetic 1,000 | real shape 1,000 |")
+        self.assertEqual(table[2:], ["| GetPropertyValue | 700 ns | 1500 ns |", "| ProjectLoad | 9.00 µs/elem |  |"])
+
+
 class DocumentTest(unittest.TestCase):
     def write(self, text):
         handle, path = tempfile.mkstemp(suffix=".md")
