@@ -164,7 +164,8 @@ def host_table(report):
         if column not in columns:
             columns.append(column)
         if "time/elem" in entry:
-            cells[(operation, column)] = "%.2f µs/elem" % (entry["time/elem"] * 1e6)
+            seconds = entry["time/elem"]
+            cells[(operation, column)] = ("%.2f µs/elem" % (seconds * 1e6)) if seconds >= 1e-6 else ("%.1f ns/elem" % (seconds * 1e9))
         else:
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry.get("time_unit", "ns")]
             cells[(operation, column)] = "%.0f ns" % (entry["cpu_time"] * scale)
@@ -203,6 +204,11 @@ PANELS = (("µs per element", (("us", "%s", "-o"), ("base_us", "%s baseline", "-
           ("peak bytes (plug-in)", (("peak", "%s", "-o"),), True))
 
 
+def legend_label(step, key, pattern, label):
+    """The whole command's baseline is the project's load and save."""
+    return "load and save, real shape" if step == COMMAND and key == "base_us" else pattern % label
+
+
 def plot_with_matplotlib(rows, png_path):
     import matplotlib
     matplotlib.use("Agg")
@@ -214,7 +220,7 @@ def plot_with_matplotlib(rows, png_path):
             for key, pattern, style in lines:
                 xs, ys = series(rows, step, key)
                 if xs:  # a step and its baseline share a colour, the baseline dashed
-                    ax.plot(xs, ys, style, color="C%d" % index, label=pattern % label)
+                    ax.plot(xs, ys, style, color="C%d" % index, label=legend_label(step, key, pattern, label))
         ax.set_xscale("log")
         if log_y:
             ax.set_yscale("log")
@@ -346,7 +352,7 @@ def draw_panel(canvas, rows, left, top, width, height, title, lines, log_y):
             for x, y in points:
                 canvas.square(x, y, colour)
             canvas.line(left + width - 190, legend_y + 4, left + width - 170, legend_y + 4, colour, style.startswith("--"))
-            canvas.text(left + width - 164, legend_y, ascii_label(pattern % label), colour)
+            canvas.text(left + width - 164, legend_y, ascii_label(legend_label(step, key, pattern, label)), colour)
             legend_y += 14
 
 
