@@ -23,7 +23,7 @@ class BenchHost {
   // The host for this shape; a host of another element count is dropped first.
   static BenchHost& For(const ProjectShape& shape) {
     std::unique_ptr<BenchHost>& kept = Kept();
-    if (!kept || kept->shape.elements != shape.elements) {
+    if (!kept || kept->shape.elements != shape.elements || kept->shape.realProject != shape.realProject) {
       kept.reset();
       kept.reset(new BenchHost(shape));
     }
@@ -45,6 +45,7 @@ class BenchHost {
   testing_support::ScratchFolder folder;
   bool reimported = false;
   std::string dataFileText;  // what the export wrote, for each run of the import
+  fvhost::Project original;  // the project before the re-import (its elements are shared)
 
  private:
   explicit BenchHost(const ProjectShape& s) : shape(s) {
@@ -95,13 +96,19 @@ inline int IterationsFor(int elements) {
 }
 
 // Registers the benchmarks of each size (`add(shape, "/N", iterations)`),
-// runs those the command line picks, and drops the last host.
+// runs those the command line picks, and drops the last host. With
+// QUARNEL_BENCH_REAL naming a project made by examples/large/generate.py
+// --bench, each is registered for the project of real shape too, as "Real/N".
 template <class Register>
 int RunForEachSize(int argc, char** argv, Register add) {
+  const char* real = std::getenv("QUARNEL_BENCH_REAL");
   for (int elements : Sizes(argc, argv)) {
     ProjectShape shape;
     shape.elements = elements;
     add(shape, "/" + std::to_string(elements), IterationsFor(elements));
+    if (real == nullptr || *real == '\0') continue;
+    shape.realProject = real;
+    add(shape, "Real/" + std::to_string(elements), IterationsFor(elements));
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,7 +1,10 @@
 #include "ProjectGenerator.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include "ForvaneHost/ProjectFile.hpp"
 
 namespace quarnel_bench {
 
@@ -119,7 +122,44 @@ std::string GroupName(int group) {
   return name;
 }
 
+std::string ItemsKey(const fvhost::Element& element) {
+  std::string key;
+  for (const auto& id : element.classifications) key += id + '\n';
+  return key;
+}
+
+namespace {
+
+fvhost::Project RealShaped(const ProjectShape& shape) {
+  static std::string loadedFrom;
+  static fvhost::Project model;
+  if (loadedFrom != shape.realProject) {
+    std::string error;
+    auto loaded = fvhost::LoadProjectFile(shape.realProject, error);
+    if (!loaded) {
+      std::fprintf(stderr, "bench: %s\n", error.c_str());
+      std::abort();
+    }
+    model = std::move(*loaded);
+    loadedFrom = shape.realProject;
+  }
+  fvhost::Project project;
+  project.classificationSystems = model.classificationSystems;
+  project.groups = model.groups;
+  project.definitions = model.definitions;
+  project.elements.reserve(static_cast<std::size_t>(shape.elements));
+  for (int e = 0; e < shape.elements; ++e) {
+    auto element = std::make_shared<fvhost::Element>(*model.elements[static_cast<std::size_t>(e) % model.elements.size()]);
+    element->guid = fvhost::NewGuid();
+    project.elements.push_back(std::move(element));
+  }
+  return project;
+}
+
+}  // namespace
+
 fvhost::Project GenerateProject(const ProjectShape& shape) {
+  if (!shape.realProject.empty()) return RealShaped(shape);
   fvhost::Project project;
   int property = 0;
   for (int g = 0; g <= shape.ifcGroups; ++g) {

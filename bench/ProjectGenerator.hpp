@@ -14,6 +14,10 @@ namespace quarnel_bench {
 
 struct ProjectShape {
   int elements = 1000;
+  // When set: a project of real shape, made by examples/large/generate.py
+  // --bench; its elements are repeated, each copy with a guid of its own, up
+  // to `elements`, and the numbers below do not apply.
+  std::string realProject;
   int ifcGroups = 3;
   int propertiesPerGroup = 6;
   double valueShare = 0.5;  // of the element properties that carry a user-set value
@@ -34,6 +38,8 @@ bool IsSet(const ProjectShape& shape, int element, int property);
 fvhost::PropertyValue ValueOf(const fvhost::Definition& definition, int element, int property);
 
 fvhost::Project GenerateProject(const ProjectShape& shape);
+// The key of an element's list of classification items (the real-shaped project's elements share them).
+std::string ItemsKey(const fvhost::Element& element);
 
 std::string GroupName(int group);  // "Pset_Bench01", "SGPset_Bench02", ...
 std::string PropertyName(int property);  // "Property00", "Property01", ... over all groups

@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "BenchHost.hpp"
@@ -102,6 +104,95 @@ void ImportHostCalls(const ProjectShape& shape, const std::vector<API_Guid>& ele
   }
 }
 
+// The real-shaped project's values, as the import baseline sets them again:
+// for each definition of the project before the re-import, the definition
+// that took its place and its option keys' new keys; for each list of
+// classification items, where each definition stands in the list the host
+// gives for it. Made before the timing from the project as it was.
+class RealValues {
+ public:
+  RealValues(const fvhost::Project& before, const fvhost::Project& after) {
+    std::unordered_map<std::string, const fvhost::Definition*> now;
+    for (const fvhost::Definition& d : after.definitions) now[GroupName(after, d.group) + "/" + d.name] = &d;
+    for (const fvhost::Definition& d : before.definitions) {
+      const auto found = now.find(GroupName(before, d.group) + "/" + d.name);
+      if (found == now.end()) continue;
+      Remap& remap = remaps_[d.guid];
+      remap.definition = found->second->guid;
+      for (std::size_t o = 0; o < d.options.size() && o < found->second->options.size(); ++o)
+        remap.keys[d.options[o].key] = found->second->options[o].key;
+    }
+  }
+
+  // Where each definition stands in the list of definitions of an element with these items.
+  const std::unordered_map<fvhost::Guid, Corbane::UIndex, fvhost::GuidHash>& Places(
+      const std::string& items, const API_Guid& element) {
+    auto [found, added] = places_.try_emplace(items);
+    if (added) {
+      Array<API_PropertyDefinition> definitions;
+      host::GetElementPropertyDefinitions(element, definitions);
+      for (Corbane::UIndex p = 0; p < definitions.GetSize(); ++p) found->second[definitions[p].guid] = p;
+    }
+    return found->second;
+  }
+
+  // The value as the re-imported definition holds it; false for a definition that has none now.
+  bool Record(const fvhost::ElementValue& value, fvhost::Guid& definition, API_PropertyValue& out) const {
+    const auto remap = remaps_.find(value.definition);
+    if (remap == remaps_.end()) return false;
+    definition = remap->second.definition;
+    auto variant = [&](const fvhost::Value& v) {
+      API_Variant converted = VariantOf(v);
+      const auto key = remap->second.keys.find(v.guid);
+      if (v.type == API_VariantGuid && key != remap->second.keys.end()) converted.guidValue = key->second;
+      return converted;
+    };
+    out.singleVariant = variant(value.value.single);
+    for (const fvhost::Value& item : value.value.list) out.listVariant.Push(variant(item));
+    out.variantStatus = value.value.status;
+    return true;
+  }
+
+ private:
+  static std::string GroupName(const fvhost::Project& project, const fvhost::Guid& group) {
+    for (const fvhost::Group& g : project.groups)
+      if (g.guid == group) return g.name;
+    return {};
+  }
+
+  struct Remap {
+    fvhost::Guid definition;
+    std::unordered_map<fvhost::Guid, fvhost::Guid, fvhost::GuidHash> keys;
+  };
+  std::unordered_map<fvhost::Guid, Remap, fvhost::GuidHash> remaps_;
+  std::unordered_map<std::string, std::unordered_map<fvhost::Guid, Corbane::UIndex, fvhost::GuidHash>> places_;
+};
+
+// Exactly the host calls of the import on the real-shaped project: per
+// element its definitions, per definition its group, per value the element
+// had one SetProperty of it on the re-imported definition.
+void RealImportHostCalls(const std::vector<API_Guid>& elements, const fvhost::Project& original, RealValues& values) {
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    Array<API_PropertyDefinition> definitions;
+    if (host::GetElementPropertyDefinitions(elements[e], definitions) != FvErr_NoError) continue;
+    for (const API_PropertyDefinition& definition : definitions) {
+      API_PropertyGroup group;
+      group.guid = definition.groupGuid;
+      if (host::GetPropertyGroup(group) != FvErr_NoError || !quarnel::IsIfcGroupName(group.name)) continue;
+    }
+    const fvhost::Element& had = *original.elements[e];
+    const auto& places = values.Places(ItemsKey(had), elements[e]);
+    for (const fvhost::ElementValue& value : had.values) {
+      fvhost::Guid definition;
+      ElementPropertyRecord record;
+      if (!values.Record(value, definition, record.value)) continue;
+      record.definition = definitions[places.at(definition)];
+      record.isDefault = false;
+      host::SetProperty(elements[e], record);
+    }
+  }
+}
+
 HostError InCommand(const char* name, auto&& work) {
   auto body = [&]() -> HostError {
     work();
@@ -166,6 +257,7 @@ void PrepareImport(BenchHost& bench) {
   if (bench.reimported) return;
   bench.host().AsAddOn([] { return quarnel::Config().exportPropertyValues(); });
   bench.dataFileText = testing_support::ReadText(values_test::DataFileIn(bench.folder));
+  bench.original = bench.host().project();
   values_test::Reimport(bench.host());
   bench.ForgetUndo();
   bench.reimported = true;
@@ -177,7 +269,13 @@ void ImportStep(benchmark::State& state, ProjectShape shape) {
   std::vector<API_Guid> elements;
   for (const auto& element : bench.host().project().elements) elements.push_back(element->guid);
   const std::vector<fvhost::Definition> definitions = bench.host().project().definitions;
-  const std::vector<int> properties = PropertyNumbers(shape, definitions);
+  const bool real = !shape.realProject.empty();
+  const std::vector<int> properties = real ? std::vector<int>() : PropertyNumbers(shape, definitions);
+  RealValues realValues(bench.original, bench.host().project());
+  if (real) bench.host().AsAddOn([&] {
+    for (std::size_t e = 0; e < elements.size(); ++e) realValues.Places(ItemsKey(*bench.original.elements[e]), elements[e]);
+    return 0;
+  });
   Totals totals;
   // Each run, the step's and the baseline's, starts from the re-imported
   // project without values: its undo step is undone after it, untimed, so
@@ -187,15 +285,24 @@ void ImportStep(benchmark::State& state, ProjectShape shape) {
     auto runBaseline = [&] {
       baseline = Seconds([&] {
         bench.host().AsAddOn([&] {
-          return InCommand("Import Property Values", [&] { ImportHostCalls(shape, elements, definitions, properties); });
+          return InCommand("Import Property Values", [&] {
+            if (real)
+              RealImportHostCalls(elements, bench.original, realValues);
+            else
+              ImportHostCalls(shape, elements, definitions, properties);
+          });
         });
       });
       bench.UndoAndForget();
     };
     if (totals.iterations % 2 == 1) runBaseline();
     testing_support::WriteText(values_test::DataFileIn(bench.folder), bench.dataFileText);
-    const std::int64_t peak = PeakDuring(bench, step, [] {
-      if (values_test::RunRestore() != 1) std::abort();
+    const std::int64_t peak = PeakDuring(bench, step, [&] {
+      if (const int outcome = values_test::RunRestore(); outcome != 1) {
+        for (const auto& line : bench.host().Report()) std::fprintf(stderr, "%s\n", line.c_str());
+        std::fprintf(stderr, "bench: the import's outcome is %d\n", outcome);
+        std::abort();
+      }
     });
     bench.UndoAndForget();
     if (totals.iterations % 2 == 0) runBaseline();

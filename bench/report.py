@@ -25,7 +25,13 @@ import zlib
 
 TABLE_BEGIN = "<!-- bench-table:begin -->"
 TABLE_END = "<!-- bench-table:end -->"
-STEP_NAMES = {"ExportStep": "export (step 2)", "ImportStep": "import (step 6)"}
+COMMAND_TABLE_BEGIN = "<!-- command-table:begin -->"
+COMMAND_TABLE_END = "<!-- command-table:end -->"
+STEP_NAMES = {"ExportStep": "export (step 2)", "ImportStep": "import (step 6)",
+              "ExportStepReal": "export, real shape", "ImportStepReal": "import, real shape"}
+# The whole command (bench/command.py), drawn beside the steps; its baseline is the load and save.
+COMMAND = "Command"
+PLOT_NAMES = dict(STEP_NAMES, **{COMMAND: "whole command, real shape"})
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -115,14 +121,74 @@ def markdown_table(rows):
     return "\n".join(lines) + "\n"
 
 
-def put_table_in(doc_path, table):
+def command_rows(runs):
+    """Rows of the whole command from bench/command.py's JSON: microseconds per element."""
+    rows = []
+    for run in runs:
+        for row in run:
+            elements = row["elements"]
+            rows.append({"step": COMMAND, "elements": elements, "us": row["command"] / elements * 1e6,
+                         "base_us": row["load_save"] / elements * 1e6, "load_us": row["load"] / elements * 1e6,
+                         "ratio": row["command"] / row["load_save"], "peak": None, "peak_mb": row["command_peak_kb"] / 1024})
+    return sorted(rows, key=lambda r: r["elements"])
+
+
+def command_table(rows):
+    lines = ["| elements | load µs per element | load and save µs per element | command µs per element "
+             "| command / (load and save) | peak MB |",
+             "|---:|---:|---:|---:|---:|---:|"]
+    for row in rows:
+        lines.append("| %s | %.1f | %.1f | %.1f | %.2f | %.0f |" % (
+            "{:,}".format(row["elements"]), row["load_us"], row["base_us"], row["us"], row["ratio"], row["peak_mb"]))
+    return "\n".join(lines) + "\n"
+
+
+HOST_TABLE_BEGIN = "<!-- host-table:begin -->"
+HOST_TABLE_END = "<!-- host-table:end -->"
+
+
+def host_table(report):
+    """bench_hostbench's figures: per call for the operations, per element for the project's load,
+    save and element list; one column per project and size."""
+    cells, columns = {}, []
+    for entry in report.get("benchmarks", []):
+        if entry.get("run_type", "iteration") != "iteration" or "error_occurred" in entry:
+            continue
+        name, _, size = entry.get("run_name", entry["name"]).partition("/")
+        size = size.split("/")[0]
+        if not size.isdigit():
+            continue
+        real = name.endswith("Real")
+        operation = name[:-4] if real else name
+        column = ("real shape" if real else "synthetic", int(size))
+        if column not in columns:
+            columns.append(column)
+        if "time/elem" in entry:
+            seconds = entry["time/elem"]
+            cells[(operation, column)] = ("%.2f µs/elem" % (seconds * 1e6)) if seconds >= 1e-6 else ("%.1f ns/elem" % (seconds * 1e9))
+        else:
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry.get("time_unit", "ns")]
+            cells[(operation, column)] = "%.0f ns" % (entry["cpu_time"] * scale)
+    columns.sort(key=lambda c: (c[0] != "synthetic", c[1]))
+    operations = []
+    for operation, _ in cells:
+        if operation not in operations:
+            operations.append(operation)
+    lines = ["| operation | " + " | ".join("%s %s" % (kind, "{:,}".format(size)) for kind, size in columns) + " |",
+             "|---|" + "---:|" * len(columns)]
+    for operation in operations:
+        lines.append("| %s | %s |" % (operation, " | ".join(cells.get((operation, c), "") for c in columns)))
+    return "\n".join(lines) + "\n"
+
+
+def put_table_in(doc_path, table, begin_mark=TABLE_BEGIN, end_mark=TABLE_END):
     """Replaces what lies between the table marks of doc_path; the rest stays as written."""
     with open(doc_path, encoding="utf-8") as f:
         text = f.read()
-    begin, end = text.find(TABLE_BEGIN), text.find(TABLE_END)
+    begin, end = text.find(begin_mark), text.find(end_mark)
     if begin < 0 or end < begin:
-        raise ReportError("%s has no %s ... %s block" % (doc_path, TABLE_BEGIN, TABLE_END))
-    text = text[:begin + len(TABLE_BEGIN)] + "\n" + table + text[end:]
+        raise ReportError("%s has no %s ... %s block" % (doc_path, begin_mark, end_mark))
+    text = text[:begin + len(begin_mark)] + "\n" + table + text[end:]
     with open(doc_path, "w", encoding="utf-8") as f:
         f.write(text)
 
@@ -130,12 +196,17 @@ def put_table_in(doc_path, table):
 # ---------------------------------------------------------------- plot
 
 def series(rows, step, key):
-    points = [(row["elements"], row[key]) for row in rows if row["step"] == step]
+    points = [(row["elements"], row[key]) for row in rows if row["step"] == step and row.get(key) is not None]
     return [x for x, _ in points], [y for _, y in points]
 
 
-PANELS = (("µs per element", (("us", "%s", "-o"), ("base_us", "%s baseline", "--s")), False),
+PANELS = (("µs per element", (("us", "%s", "-o"), ("base_us", "%s baseline", "--s")), True),
           ("peak bytes (plug-in)", (("peak", "%s", "-o"),), True))
+
+
+def legend_label(step, key, pattern, label):
+    """The whole command's baseline is the project's load and save."""
+    return "load and save, real shape" if step == COMMAND and key == "base_us" else pattern % label
 
 
 def plot_with_matplotlib(rows, png_path):
@@ -145,11 +216,11 @@ def plot_with_matplotlib(rows, png_path):
 
     figure, axes = plt.subplots(1, 2, figsize=(11, 4.2))
     for ax, (title, lines, log_y) in zip(axes, PANELS):
-        for index, (step, label) in enumerate(STEP_NAMES.items()):
+        for index, (step, label) in enumerate(PLOT_NAMES.items()):
             for key, pattern, style in lines:
                 xs, ys = series(rows, step, key)
                 if xs:  # a step and its baseline share a colour, the baseline dashed
-                    ax.plot(xs, ys, style, color="C%d" % index, label=pattern % label)
+                    ax.plot(xs, ys, style, color="C%d" % index, label=legend_label(step, key, pattern, label))
         ax.set_xscale("log")
         if log_y:
             ax.set_yscale("log")
@@ -179,7 +250,7 @@ FONT = {
     "/": "001001010100100", "-": "000000111000000", " ": "000000000000000", "(": "010100100100010",
     ")": "010001001001010", "w": "000101101111101", "v": "000101101101010", "P": "111101111100100",
 }
-COLOURS = [(31, 119, 180), (255, 127, 14), (44, 160, 44), (214, 39, 40)]
+COLOURS = [(31, 119, 180), (255, 127, 14), (44, 160, 44), (214, 39, 40), (148, 103, 189)]
 
 
 class Canvas:
@@ -236,7 +307,7 @@ def short_number(value):
 
 def draw_panel(canvas, rows, left, top, width, height, title, lines, log_y):
     all_x = [row["elements"] for row in rows]
-    all_y = [row[key] for row in rows for key, _, _ in lines]
+    all_y = [row[key] for row in rows for key, _, _ in lines if row.get(key) is not None]
     x_lo, x_hi = math.log10(min(all_x)), math.log10(max(all_x))
     if x_hi == x_lo:
         x_lo, x_hi = x_lo - 1, x_hi + 1
@@ -269,17 +340,19 @@ def draw_panel(canvas, rows, left, top, width, height, title, lines, log_y):
     canvas.text(left + width // 2 - 32, top + height + 26, "elements")
 
     legend_y = top + 6
-    for index, (step, label) in enumerate(STEP_NAMES.items()):
+    for index, (step, label) in enumerate(PLOT_NAMES.items()):
         for key, pattern, style in lines:
-            colour = COLOURS[(index * 2 + (0 if key != "base_us" else 1)) % len(COLOURS)]
+            colour = COLOURS[index % len(COLOURS)]
             xs, ys = series(rows, step, key)
+            if not xs:
+                continue
             points = [(px(x), py(y)) for x, y in zip(xs, ys)]
             for (x0, y0), (x1, y1) in zip(points, points[1:]):
                 canvas.line(x0, y0, x1, y1, colour, dashed=style.startswith("--"))
             for x, y in points:
                 canvas.square(x, y, colour)
             canvas.line(left + width - 190, legend_y + 4, left + width - 170, legend_y + 4, colour, style.startswith("--"))
-            canvas.text(left + width - 164, legend_y, ascii_label(pattern % label), colour)
+            canvas.text(left + width - 164, legend_y, ascii_label(legend_label(step, key, pattern, label)), colour)
             legend_y += 14
 
 
@@ -314,6 +387,8 @@ def main(argv):
     source.add_argument("--json", nargs="+", help="benchmark JSON outputs to read (a later file's size replaces an earlier one's)")
     source.add_argument("--run", metavar="JSON", help="run bench/run.sh first, keeping its JSON output here")
     parser.add_argument("--large", action="store_true", help="with --run: add the 1,000,000-element project")
+    parser.add_argument("--command", nargs="+", help="bench/command.py JSON outputs: the whole command's table and line")
+    parser.add_argument("--host", help="bench_hostbench JSON output: the table of the host's operations")
     parser.add_argument("--doc", help="Markdown document whose table block is replaced")
     parser.add_argument("--png", help="where the plot is written")
     parser.add_argument("--own-plotter", action="store_true", help="draw without matplotlib even if it is installed")
@@ -326,6 +401,17 @@ def main(argv):
         sys.stdout.write(table)
         if args.doc:
             put_table_in(args.doc, table)
+        if args.host:
+            table = host_table(read_json(args.host))
+            sys.stdout.write(table)
+            if args.doc:
+                put_table_in(args.doc, table, HOST_TABLE_BEGIN, HOST_TABLE_END)
+        if args.command:
+            commands = command_rows([read_json(path) for path in args.command])
+            sys.stdout.write(command_table(commands))
+            if args.doc:
+                put_table_in(args.doc, command_table(commands), COMMAND_TABLE_BEGIN, COMMAND_TABLE_END)
+            rows = rows + commands
         if args.png:
             print("plot written to %s by %s" % (args.png, write_plot(rows, args.png, args.own_plotter)))
     except (ReportError, OSError) as error:

@@ -54,6 +54,24 @@ class ReadingTest(unittest.TestCase):
         self.assertIn("| 100,000 | export (step 2) | 2.000 | 1.000 | 2.00 | 4.0 kB | 0.0 |", table)
 
 
+    def test_the_whole_command_is_given_per_element_against_its_load_and_save(self):
+        rows = report.command_rows([[{"elements": 4000, "load": 0.1, "load_save": 0.2, "command": 0.5,
+                                      "command_peak_kb": 2048}]])
+        self.assertEqual(report.command_table(rows).splitlines()[2], "| 4,000 | 25.0 | 50.0 | 125.0 | 2.50 | 2 |")
+        self.assertIsNone(rows[0]["peak"])  # drawn in the time panel only
+
+
+    def test_the_host_operations_have_one_column_per_project_and_size(self):
+        table = report.host_table({"benchmarks": [
+            {"name": "GetPropertyValueReal/1000", "run_name": "GetPropertyValueReal/1000", "cpu_time": 1.5,
+             "time_unit": "us"},
+            {"name": "GetPropertyValue/1000", "run_name": "GetPropertyValue/1000", "cpu_time": 700, "time_unit": "ns"},
+            {"name": "ProjectLoad/1000/iterations:30", "run_name": "ProjectLoad/1000/iterations:30", "cpu_time": 9,
+             "time_unit": "ms", "time/elem": 9e-6}]}).splitlines()
+        self.assertEqual(table[0], "| operation | synthetic 1,000 | real shape 1,000 |")
+        self.assertEqual(table[2:], ["| GetPropertyValue | 700 ns | 1500 ns |", "| ProjectLoad | 9.00 µs/elem |  |"])
+
+
 class DocumentTest(unittest.TestCase):
     def write(self, text):
         handle, path = tempfile.mkstemp(suffix=".md")

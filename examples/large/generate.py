@@ -737,11 +737,135 @@ def config_document(groups):
     return "\n".join(lines) + "\n"
 
 
+
+# --- The benchmark project of real shape ------------------------------------------------------
+
+# The classes of a building's elements, each with the weight of its share of the elements; the
+# tree's items are these classes and, under each, the predefined types that the data names.
+BENCH_CLASSES = [
+    ("IfcWall", "Wall", 14), ("IfcCurtainWall", "Curtain Wall", 1), ("IfcSlab", "Slab", 6), ("IfcRoof", "Roof", 1),
+    ("IfcBeam", "Beam", 7), ("IfcColumn", "Column", 6), ("IfcMember", "Member", 4), ("IfcPlate", "Plate", 3),
+    ("IfcDoor", "Door", 7), ("IfcWindow", "Window", 7), ("IfcStair", "Stair", 1), ("IfcStairFlight", "Stair Flight", 1),
+    ("IfcRamp", "Ramp", 1), ("IfcRampFlight", "Ramp Flight", 1), ("IfcRailing", "Railing", 3),
+    ("IfcCovering", "Covering", 5), ("IfcFooting", "Footing", 2), ("IfcPile", "Pile", 2),
+    ("IfcBuildingElementProxy", "Generic Element", 1), ("IfcChimney", "Chimney", 1), ("IfcShadingDevice", "Object", 1),
+    ("IfcFurniture", "Object", 3), ("IfcSpace", "Space", 5), ("IfcDuctSegment", "Mesh", 4),
+    ("IfcDuctFitting", "Mesh", 2), ("IfcPipeSegment", "Mesh", 4), ("IfcPipeFitting", "Mesh", 2),
+    ("IfcCableCarrierSegment", "Mesh", 2), ("IfcCableSegment", "Mesh", 1), ("IfcAirTerminal", "Object", 2),
+    ("IfcLightFixture", "Lamp", 3), ("IfcLamp", "Lamp", 1), ("IfcSanitaryTerminal", "Object", 2),
+    ("IfcFireSuppressionTerminal", "Object", 1), ("IfcValve", "Object", 1), ("IfcPump", "Object", 1),
+    ("IfcFan", "Object", 1), ("IfcDamper", "Object", 1), ("IfcOutlet", "Object", 1),
+    ("IfcSwitchingDevice", "Object", 1), ("IfcSensor", "Object", 1), ("IfcAlarm", "Object", 1),
+    ("IfcUnitaryEquipment", "Object", 1), ("IfcDistributionBoard", "Object", 1), ("IfcTank", "Object", 1),
+]
+BENCH_VALUES_PER_ELEMENT = 16
+BENCH_SYSTEM_RELEASE = "bench"
+
+
+def bench_items(psets):
+    """The class items of BENCH_CLASSES, each with its predefined types as the data names them."""
+    types = {name: [] for name, _, _ in BENCH_CLASSES}
+    for pset in psets.values():
+        for applicable in pset["applicableClasses"]:
+            name, _, predefined = applicable.partition("/")
+            if predefined and name in types and predefined not in types[name]:
+                types[name].append(predefined)
+    return [(name, name[3:], [(f"{name}.{t}", t.capitalize().replace("_", " ")) for t in sorted(types[name])])
+            for name, _, _ in BENCH_CLASSES]
+
+
+def bench_items_for_classes(classes, tree):
+    """The items that an applicable-class list names: a class, one of its predefined types
+    (IfcWall/SHEAR), IfcElement (every built element) or IfcSpatialElement (spaces)."""
+    tops = [i for i, _, _ in tree]
+    ids = item_ids(tree)
+    found = []
+    for name in classes:
+        if name.split("/")[0].endswith("Type"):
+            continue
+        if name in ("IfcElement", "IfcBuiltElement", "IfcProduct"):
+            candidates = [i for i in tops if i != "IfcSpace"]
+        elif name in ("IfcSpatialElement", "IfcSpatialStructureElement"):
+            candidates = ["IfcSpace"]
+        else:
+            candidates = [name.replace("/", ".")]
+        found += [c for c in candidates if c in ids and c not in found]
+    return found
+
+
+def bench_groups(psets, tree):
+    """Every property set of the data that applies to an item of the tree and has a property a
+    definition can carry, in the data's order."""
+    groups = []
+    for pset in psets.values():
+        if not pset["name"].startswith("Pset_"):
+            continue
+        items = bench_items_for_classes(pset["applicableClasses"], tree)
+        if not items:
+            continue
+        definitions = []
+        for prop in pset["properties"]:
+            definition = definition_from_data(prop)
+            if definition is not None and definition["name"] not in [d["name"] for d in definitions]:
+                definition["availableFor"] = items
+                definitions.append(definition)
+        if definitions:
+            groups.append({"name": pset["name"], "description": short_description(pset.get("description", "")),
+                           "definitions": definitions})
+    return groups
+
+
+def write_bench(psets, count, out):
+    """A project of `count` elements of real shape and the configuration that gives its groups
+    back, written element by element so that a million elements need little memory."""
+    rng = random.Random(SEED)
+    tree = bench_items(psets)
+    groups = bench_groups(psets, tree)
+    parents = {c: i for i, _, children in tree for c, _ in children}
+    classes = [(item, type_name, [c for c, _ in children] + [None])
+               for (item, type_name, _), (_, _, children) in zip(BENCH_CLASSES, tree)]
+    weights = [w for _, _, w in BENCH_CLASSES]
+    available_cache = {}
+    maker = ValueMaker(rng)
+    MARKS.update({i: i[3:5].upper() for i, _, _ in BENCH_CLASSES if i not in MARKS})
+    document = project_document(groups, [])
+    document["classificationSystems"][0].update(version=BENCH_SYSTEM_RELEASE, items=project_items(tree))
+    head = dump(document)
+    values = 0
+    with open(os.path.join(out, "project.json"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(head[:head.rindex('"elements": []')] + '"elements": [\n')
+        for number in range(1, count + 1):
+            item, type_name, children = rng.choices(classes, weights=weights)[0]
+            classification = rng.choice(children) or item
+            if classification not in available_cache:
+                available_cache[classification] = [(g["name"], d) for g in groups for d in g["definitions"]
+                                                   if available(d, [classification], parents)]
+            candidates = available_cache[classification]
+            share = min(0.9, BENCH_VALUES_PER_ELEMENT / max(1, len(candidates)))
+            element = {"level": 1 + (number * 7) % 12, "number": number, "item": item}
+            chosen = [{"group": g, "property": d["name"], "value": maker.value(d, element)}
+                      for g, d in candidates if rng.random() < share]
+            values += len(chosen)
+            record = {"guid": guid("bench element", str(number)), "type": type_name,
+                      "classifications": [classification], "values": chosen}
+            f.write(("  " if number == 1 else ",\n  ") + json.dumps(record, ensure_ascii=False))
+        f.write("\n  ]\n}\n")
+    config = config_document(groups).replace(f'version="{NEXT_RELEASE}"', f'version="{BENCH_SYSTEM_RELEASE}"')
+    items_start = config.index("    <ClassificationSystem ")
+    items_start = config.index("\n", items_start) + 1
+    items_end = config.index("    </ClassificationSystem>")
+    config = config[:items_start] + "\n".join(config_items(tree, 3)) + "\n" + config[items_end:]
+    write(os.path.join(out, "ifc-sg-config.xml"), config)
+    definitions = sum(len(g["definitions"]) for g in groups)
+    print(f"{len(groups)} groups, {definitions} definitions, {len(item_ids(tree))} items, {count} elements, "
+          f"{values} element values ({values / max(1, count):.1f} an element)")
+
+
 # --- Main -------------------------------------------------------------------------------------
 
-def default_data_path():
+def default_data_path(name="ifc43-psets.json"):
     repository = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    return os.path.join(os.path.dirname(repository), "shared", "data", "ifc43-psets.json")
+    return os.path.join(os.path.dirname(repository), "shared", "data", name)
 
 
 def read_property_sets(path):
@@ -763,8 +887,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--data", default=default_data_path(), help="the IFC 4.3 property sets (JSON)")
     parser.add_argument("--out", default=os.path.dirname(os.path.abspath(__file__)), help="where to write")
+    parser.add_argument("--bench", type=int, metavar="N",
+                        help="write instead the benchmark project of N elements of real shape, made from every "
+                             "property set (by default ../shared/data/ifc43-psets-all.json), and its configuration")
     arguments = parser.parse_args()
 
+    if arguments.bench is not None:
+        data = arguments.data if arguments.data != default_data_path() else default_data_path("ifc43-psets-all.json")
+        return write_bench(read_property_sets(data), arguments.bench, arguments.out)
     psets = read_property_sets(arguments.data)
     missing = [n for n in PROJECT_SETS + [SET_ADDED_BY_NEXT_RELEASE] if n not in psets]
     if missing:

@@ -103,6 +103,7 @@ class ElementRestore final : ValueFill::Problems {
       unmatched_.Push(definition.name);
       return;
     }
+    if (taken_ == rows_->GetSize()) return;  // every row has found its definition
     const RowKey* key = KeyOf(place, definition, group.name);
     if (key == nullptr) return;  // not an IFC property
     RowTexts* row = rows_->GetPtr(*key);
@@ -131,10 +132,7 @@ class ElementRestore final : ValueFill::Problems {
 
   void SetValue(const RowTexts& row, const Conversion& conversion, const UniString& groupName,
                 const API_PropertyDefinition& definition) {
-    ElementPropertyRecord property;
-    property.definition = definition;
-    property.value.singleVariant.type = definition.valueType;
-    property.isDefault = false;
+    ElementPropertyRecord& property = FreshRecord(definition);
     setting_ = {&row, &groupName, &definition, false};
     if (!fill_.Fill(property.value, row, definition, conversion, *this)) return;
     if (HostError error = host::SetProperty(element_, property); error != FvErr_NoError) {
@@ -144,6 +142,25 @@ class ElementRestore final : ValueFill::Problems {
              Name(ElementText()), " for ", Name(groupName), " - ", Name(definition.name), " not restored");
       Lost(groupName, definition.name, why::refused);
     }
+  }
+
+  // One record for the whole step, made as a fresh one for the definition:
+  // its texts keep their storage from value to value.
+  ElementPropertyRecord& FreshRecord(const API_PropertyDefinition& definition) {
+    ElementPropertyRecord& property = property_;
+    property.definition = definition;
+    property.status = ElementPropertyRecord().status;
+    API_Variant& single = property.value.singleVariant;
+    single.type = definition.valueType;
+    single.intValue = 0;
+    single.doubleValue = 0.0;
+    single.boolValue = false;
+    single.uniStringValue = UniString();
+    single.guidValue = APINullGuid;
+    property.value.listVariant.Clear();
+    property.value.variantStatus = API_ValueNormal;
+    property.isDefault = false;
+    return property;
   }
 
   // A value whose definition changed in a way that no value of the old kind
@@ -252,6 +269,7 @@ class ElementRestore final : ValueFill::Problems {
     bool optionGone = false;
   } setting_;
   ValueFill fill_;
+  ElementPropertyRecord property_;  // the value being set
   ConfiguredProperties configured_;
 };
 
@@ -265,8 +283,10 @@ class RecordGrouping {
 
   void Take(const DataFileReader& record) {
     const std::string_view element = record.Field(0);
-    if (!rows_.IsEmpty() && element != std::string_view(currentElement_)) Apply();
-    currentElement_.assign(element);
+    if (element != std::string_view(currentElement_)) {
+      if (!rows_.IsEmpty()) Apply();
+      currentElement_.assign(element);
+    }
     SetRowKey(key_, record.Field(1), record.Field(2));
     const Corbane::UIndex order = rows_.GetSize();
     rows_.AddFilled(key_, [&record, order](RowTexts& row) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ForvaneHost/ProjectFile.hpp"
 #include "host_test_support.hpp"
 
 namespace {
@@ -87,6 +88,39 @@ TEST(PropertyGroups, DeletingTakesItsDefinitionsAndTheirElementValuesAndNothingE
   EXPECT_EQ(project.definitions[0].name, "Author");
   ASSERT_EQ(project.elements[0]->values.size(), 1u);
   EXPECT_EQ(project.elements[0]->values[0].definition, p.author);
+}
+
+// The deleted groups leave the lists together, when the next call other than a
+// deletion comes or the command ends; every call sees them gone at once.
+TEST(PropertyGroups, DeletedInOneCommandAreGoneForEveryCallAndTheUndoBringsBackTheSameProject) {
+  WallProject p;
+  HostWithAddOn h(p.b.Build());
+  const fvhost::Project before = h.project();
+  ASSERT_EQ(h.InCommand("Delete", [&] {
+    EXPECT_EQ(OP(h.host, DeletePropertyGroup)(h.token, &p.wall), FvErr_NoError);
+    EXPECT_EQ(OP(h.host, DeletePropertyGroup)(h.token, &p.wall), FvErr_NoSuchGroup);
+    API_PropertyGroup group;
+    group.guid = p.wall;
+    EXPECT_EQ(OP(h.host, GetPropertyGroup)(h.token, &group), FvErr_NoSuchGroup);
+    ElementPropertyRecord property;
+    EXPECT_EQ(OP(h.host, GetPropertyValue)(h.token, &p.element, &p.fire, &property), FvErr_NoSuchDefinition);
+    Corbane::Array<API_PropertyDefinition> definitions;
+    EXPECT_EQ(OP(h.host, GetElementPropertyDefinitions)(h.token, &p.element, 0, &definitions), FvErr_NoError);
+    EXPECT_THAT(Names(definitions), ElementsAre("Author"));
+    return OP(h.host, DeletePropertyGroup)(h.token, &p.notes);
+  }), FvErr_NoError);
+  EXPECT_TRUE(h.project().groups.empty());
+  EXPECT_TRUE(h.project().definitions.empty());
+  EXPECT_TRUE(h.project().elements[0]->values.empty());
+
+  ASSERT_TRUE(h.host.Undo());
+  EXPECT_EQ(h.project(), before);
+  EXPECT_EQ(fvhost::ProjectToJson(h.project()), fvhost::ProjectToJson(before));
+  API_PropertyGroup group;
+  group.guid = p.wall;
+  EXPECT_EQ(OP(h.host, GetPropertyGroup)(h.token, &group), FvErr_NoError);
+  ASSERT_TRUE(h.host.Redo());
+  EXPECT_TRUE(h.project().groups.empty());
 }
 
 TEST(PropertyDefinitions, AreListedAllInProjectOrderOrByGroup) {
@@ -225,6 +259,24 @@ TEST(ChangePropertyDefinition, KeepsAvailabilityItemsThatNoClassificationHolds) 
   ASSERT_EQ(fire.availability.GetSize(), 1u);
   ASSERT_EQ(h.InCommand("Change", [&] { return OP(h.host, ChangePropertyDefinition)(h.token, &fire); }), 0);
   EXPECT_THAT(h.project().definitions[0].availableFor, ElementsAre("IfcWall", "IfcGone"));
+}
+
+TEST(ChangePropertyDefinition, MovesTheDefinitionToAnotherGroupAndOtherItems) {
+  WallProject p;
+  p.b.Classification("IFC+SG", {"IfcWall", "IfcSlab"});
+  HostWithAddOn h(p.b.Build());
+  API_PropertyDefinition fire = Record(h, p.fire);
+  fire.groupGuid = p.notes;
+  fire.availability.Push(h.project().classificationSystems[0].items[1].guid);  // IfcSlab
+  ASSERT_EQ(h.InCommand("Change", [&] { return OP(h.host, ChangePropertyDefinition)(h.token, &fire); }), 0);
+
+  Corbane::Array<API_PropertyDefinition> definitions;
+  ASSERT_EQ(OP(h.host, GetPropertyDefinitions)(h.token, &p.notes, &definitions), FvErr_NoError);
+  EXPECT_THAT(Names(definitions), ElementsAre("FireRating", "Author"));  // in project order
+  ASSERT_EQ(OP(h.host, GetPropertyDefinitions)(h.token, &p.wall, &definitions), FvErr_NoError);
+  EXPECT_THAT(Names(definitions), ElementsAre("Width", "Finish"));
+  ASSERT_EQ(OP(h.host, GetElementPropertyDefinitions)(h.token, &p.element, 0, &definitions), FvErr_NoError);
+  EXPECT_THAT(Names(definitions), ElementsAre("Width", "Finish", "Author"));  // the wall is no slab
 }
 
 TEST(CheckPropertyExpressionString, ChecksTheTextAsGivenInBracesForm) {

@@ -31,6 +31,13 @@ std::string WithElementValue(const std::string& value) {
   return kBody + "\"elements\": [ { \"type\": \"Wall\", \"values\": [\n" + value + "\n] } ] }";
 }
 
+// Keys k0, k1, ... on one line, each followed by a comma.
+std::string ManyKeys(int count) {
+  std::string keys;
+  for (int k = 0; k < count; ++k) keys += "\"k" + std::to_string(k) + "\": 0, ";
+  return keys;
+}
+
 std::vector<BadFile> BadFiles() {
   return {
       {"Empty", "", "p.json:1:1: the file is empty (expected a JSON object)"},
@@ -43,6 +50,8 @@ std::vector<BadFile> BadFiles() {
       {"InvalidUtf8", kHead + "\"propertyGroups\": [ { \"name\": \"a\xC3(\" } ] }", "p.json:2:33: the text is not valid UTF-8"},
       {"DuplicateKey", kHead + "\"elements\": [],\n\"elements\": [] }",
        "p.json:3:1: duplicate key \"elements\" (first at line 2)"},
+      {"DuplicateKeyAmongMany", kHead + ManyKeys(40) + "\n\"k7\": 0 }",
+       "p.json:3:1: duplicate key \"k7\" (first at line 2)"},
       {"NotAProjectFile", "{ \"format\": \"something\", \"version\": 1 }",
        "p.json:1:13: \"format\" must be \"forvane-project\" (this is not a project file)"},
       {"NewerVersion", "{ \"format\": \"forvane-project\",\n \"version\": 2 }",

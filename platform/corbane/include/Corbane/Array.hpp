@@ -25,11 +25,23 @@ class Array {
       : data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)),
         capacity_(std::exchange(other.capacity_, 0)) {}
+  // As a standard vector does: when the block is large enough, the items
+  // there are assigned and the block kept, so that an array assigned over and
+  // over (and its items' own storage) allocates nothing once it has grown.
   Array& operator=(const Array& other) {
-    if (this != &other) {
-      Clear();
-      CopyFrom(other);
+    if (this == &other) return *this;
+    if constexpr (std::is_copy_assignable_v<T>) {
+      if (other.size_ <= capacity_) {
+        const UIndex common = size_ < other.size_ ? size_ : other.size_;
+        for (UIndex i = 0; i < common; ++i) data_[i] = other.data_[i];
+        for (UIndex i = common; i < other.size_; ++i) new (data_ + i) T(other.data_[i]);
+        for (UIndex i = other.size_; i < size_; ++i) data_[i].~T();
+        size_ = other.size_;
+        return *this;
+      }
     }
+    Clear();
+    CopyFrom(other);
     return *this;
   }
   Array& operator=(Array&& other) noexcept {

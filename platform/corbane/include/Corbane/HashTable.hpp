@@ -215,16 +215,18 @@ class HashTable {
     return node;
   }
   void Link(Node* node, UInt64 hash) noexcept {
-    Node** bucket = &buckets_[static_cast<UIndex>(hash % bucketCount_)];
+    Node** bucket = &buckets_[BucketOf(hash)];
     node->next = *bucket;
     *bucket = node;
     ++size_;
   }
-  UIndex Bucket(const K& key) const { return static_cast<UIndex>(GenerateHashValue(key) % bucketCount_); }
+  // The bucket count is a power of two (16, doubled as the table grows), so a mask picks the bucket.
+  UIndex BucketOf(UInt64 hash) const noexcept { return static_cast<UIndex>(hash & (bucketCount_ - 1)); }
+  UIndex Bucket(const K& key) const { return BucketOf(GenerateHashValue(key)); }
   Node* Find(const K& key) const { return Find(key, GenerateHashValue(key)); }
   Node* Find(const K& key, UInt64 hash) const {
     if (bucketCount_ == 0) return nullptr;
-    for (Node* node = buckets_[static_cast<UIndex>(hash % bucketCount_)]; node != nullptr; node = node->next)
+    for (Node* node = buckets_[BucketOf(hash)]; node != nullptr; node = node->next)
       if (node->key == key) return node;
     return nullptr;
   }
@@ -235,7 +237,7 @@ class HashTable {
       Node* node = buckets_[b];
       while (node != nullptr) {
         Node* next = node->next;
-        UIndex at = static_cast<UIndex>(GenerateHashValue(node->key) % count);
+        UIndex at = static_cast<UIndex>(GenerateHashValue(node->key) & (count - 1));
         node->next = fresh[at];
         fresh[at] = node;
         node = next;

@@ -17,10 +17,14 @@ bool SubjectMatches(const FaultRule& rule, const std::vector<std::string>& subje
 
 HostError HostState::BeginCall(const char* operation, const std::vector<std::string>& subjects, API_Token token,
                                bool needsToken) {
+  return BeginCall(OperationIndex(operation), subjects, token, needsToken);
+}
+
+HostError HostState::BeginCall(int op, const std::vector<std::string>& subjects, API_Token token, bool needsToken) {
   Corbane::OwnerScope hostMemory(Corbane::HostOwner);
   long callIndex = ++callCount_;
-  int op = OperationIndex(operation);
   long nthOfOperation = op >= 0 ? ++perOperationCalls_[static_cast<std::size_t>(op)] : 0;
+  const char* operation = op >= 0 ? Operations()[static_cast<std::size_t>(op)].name : "";
 
   for (const auto& fault : options.callFaults)
     if (fault.index == callIndex) return fault.error;

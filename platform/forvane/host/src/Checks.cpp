@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ForvaneHost/Expression.hpp"
+#include "Lookup.hpp"
 
 namespace fvhost::checks {
 namespace {
@@ -37,9 +38,10 @@ HostError CheckCodes(const Definition& d) {
 
 HostError CheckName(const Project& project, const Definition& changed) {
   if (changed.name.empty()) return FvErr_BadParameter;
-  for (const auto& other : project.definitions)
-    if (other.group == changed.group && other.guid != changed.guid && other.name == changed.name)
-      return FvErr_NameTaken;
+  for (std::size_t place : lookup::DefinitionsOf(project, changed.group)) {
+    const Definition& other = project.definitions[place];
+    if (other.guid != changed.guid && other.name == changed.name) return FvErr_NameTaken;
+  }
   return FvErr_NoError;
 }
 

@@ -9,8 +9,10 @@
 #include <new>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "ConfigImportDocument.hpp"
+#include "Lookup.hpp"
 #include "ProjectFileWords.hpp"
 
 namespace fvhost {
@@ -22,14 +24,6 @@ using config::AtLine;
 namespace words = projectwords;
 
 // ---- Classifications ----------------------------------------------------
-
-ClassificationItem* FindItem(std::vector<ClassificationItem>& items, const std::string& id) {
-  for (auto& item : items) {
-    if (item.id == id) return &item;
-    if (ClassificationItem* found = FindItem(item.children, id)) return found;
-  }
-  return nullptr;
-}
 
 void CollectItemIds(const std::vector<ClassificationItem>& items, std::set<std::string>& ids) {
   for (const auto& item : items) {
@@ -94,37 +88,88 @@ HostError CheckClassifications(const config::Document& doc, const Project& proje
   return FvErr_NoError;
 }
 
-// An item the system has keeps its guid, its place and its other children;
-// its name follows the document. A new item goes under its document parent.
-// Items are found again by id after each change, because adding one may move
-// the others in memory.
-void MergeItem(ClassificationSystem& system, const config::Item& item, const std::string& parentId) {
-  if (ClassificationItem* existing = FindItem(system.items, item.id)) {
-    existing->name = item.name;
-  } else {
-    ClassificationItem added;
-    added.guid = NewGuid();
-    added.id = item.id;
-    added.name = item.name;
-    ClassificationItem* parent = parentId.empty() ? nullptr : FindItem(system.items, parentId);
-    (parent ? parent->children : system.items).push_back(std::move(added));
+// One system's tree as a table of items, so that the merge finds any item by
+// id in constant time however the tree grows; it is made back into a tree once
+// every item is merged.
+class ItemMerger {
+ public:
+  explicit ItemMerger(std::vector<ClassificationItem>&& items) {
+    for (auto& item : items) top_.push_back(Add(std::move(item)));
   }
-  for (const auto& child : item.children) MergeItem(system, child, item.id);
-}
 
-void MergeSystem(std::vector<ClassificationSystem>& systems, const config::System& from) {
-  ClassificationSystem* system = nullptr;
-  for (auto& s : systems)
-    if (s.name == from.name) system = &s;
-  if (!system) {
-    ClassificationSystem added;
-    added.guid = NewGuid();
-    added.name = from.name;
-    systems.push_back(std::move(added));
-    system = &systems.back();
+  // An item the system has keeps its guid, its place and its other children;
+  // its name follows the document. A new item goes under its document parent.
+  void Merge(const config::Item& item, std::size_t parent = kTop) {
+    std::size_t node = 0;
+    if (const auto found = byId_.find(item.id); found != byId_.end()) {
+      node = found->second;
+      nodes_[node].name = item.name;
+    } else {
+      node = nodes_.size();
+      nodes_.push_back({NewGuid(), item.id, item.name, {}});
+      byId_.emplace(item.id, node);
+      (parent == kTop ? top_ : nodes_[parent].children).push_back(node);
+    }
+    for (const auto& child : item.children) Merge(child, node);
   }
-  if (from.hasVersion) system->version = from.version;
-  for (const auto& item : from.items) MergeItem(*system, item, "");
+
+  std::vector<ClassificationItem> Tree() {
+    std::vector<ClassificationItem> items;
+    items.reserve(top_.size());
+    for (std::size_t node : top_) items.push_back(TreeOf(node));
+    return items;
+  }
+
+ private:
+  static constexpr std::size_t kTop = static_cast<std::size_t>(-1);
+  struct Node {
+    Guid guid;
+    std::string id;
+    std::string name;
+    std::vector<std::size_t> children;
+  };
+
+  std::size_t Add(ClassificationItem&& item) {
+    const std::size_t node = nodes_.size();
+    nodes_.push_back({item.guid, std::move(item.id), std::move(item.name), {}});
+    byId_.emplace(nodes_[node].id, node);  // the first of an id, as a walk of the tree finds it
+    for (auto& child : item.children) {
+      const std::size_t added = Add(std::move(child));
+      nodes_[node].children.push_back(added);
+    }
+    return node;
+  }
+
+  ClassificationItem TreeOf(std::size_t node) {
+    Node& from = nodes_[node];
+    ClassificationItem item{from.guid, std::move(from.id), std::move(from.name), {}};
+    item.children.reserve(from.children.size());
+    for (std::size_t child : from.children) item.children.push_back(TreeOf(child));
+    return item;
+  }
+
+  std::vector<Node> nodes_;
+  std::vector<std::size_t> top_;
+  std::unordered_map<std::string, std::size_t> byId_;
+};
+
+void MergeSystems(std::vector<ClassificationSystem>& systems, const std::vector<config::System>& from) {
+  std::unordered_map<std::string, std::size_t> byName;
+  for (std::size_t i = 0; i < systems.size(); ++i) byName[systems[i].name] = i;  // the last of a name, as before
+  for (const config::System& document : from) {
+    auto [found, added] = byName.emplace(document.name, systems.size());
+    if (added) {
+      ClassificationSystem system;
+      system.guid = NewGuid();
+      system.name = document.name;
+      systems.push_back(std::move(system));
+    }
+    ClassificationSystem& system = systems[found->second];
+    if (document.hasVersion) system.version = document.version;
+    ItemMerger merger(std::move(system.items));
+    for (const auto& item : document.items) merger.Merge(item);
+    system.items = merger.Tree();
+  }
 }
 
 // ---- Properties ---------------------------------------------------------
@@ -362,30 +407,51 @@ bool Refit(const Definition& before, const Definition& after, PropertyValue& val
   return !(hadChoices && value.list.empty());
 }
 
-void RefitElementValues(Project& project, const Definition& before, const Definition& after) {
+// Element values of definitions updated in place, refitted in one pass over
+// the elements for all of them: `before` holds each one as it was.
+void RefitElementValues(Project& project, const std::unordered_map<Guid, Definition, GuidHash>& before) {
+  if (before.empty()) return;
+  std::unordered_map<Guid, const Definition*, GuidHash> after;
+  for (const Definition& d : project.definitions)
+    if (before.count(d.guid)) after.emplace(d.guid, &d);
+  const auto concerned = [&](const ElementValue& v) { return before.count(v.definition) != 0; };
   for (std::size_t i = 0; i < project.elements.size(); ++i) {
     const auto& values = project.elements[i]->values;
-    bool concerned = false;
-    for (const auto& v : values) concerned = concerned || v.definition == after.guid;
-    if (!concerned) continue;
+    if (std::none_of(values.begin(), values.end(), concerned)) continue;
     auto& element = project.MutableElement(i);
-    std::erase_if(element.values, [&](ElementValue& v) { return v.definition == after.guid && !Refit(before, after, v.value); });
+    std::erase_if(element.values, [&](ElementValue& v) {
+      const auto was = before.find(v.definition);
+      return was != before.end() && !Refit(was->second, *after.at(v.definition), v.value);
+    });
   }
 }
 
-Guid GroupFor(Project& project, const config::Group& from) {
-  for (auto& g : project.groups)
-    if (g.name == from.name) {
+// The project's groups by name: an existing group is reused, a new one added at the end.
+class GroupPlacer {
+ public:
+  explicit GroupPlacer(Project& project) : project_(project) {
+    for (std::size_t i = 0; i < project.groups.size(); ++i) byName_.emplace(project.groups[i].name, i);
+  }
+
+  Guid GroupFor(const config::Group& from) {
+    const auto [found, added] = byName_.emplace(from.name, project_.groups.size());
+    if (!added) {
+      Group& g = project_.groups[found->second];
       if (from.hasDescription) g.description = from.description;
       return g.guid;
     }
-  Group added;
-  added.guid = NewGuid();
-  added.name = from.name;
-  added.description = from.description;
-  project.groups.push_back(added);
-  return added.guid;
-}
+    Group group;
+    group.guid = NewGuid();
+    group.name = from.name;
+    group.description = from.description;
+    project_.groups.push_back(group);
+    return group.guid;
+  }
+
+ private:
+  Project& project_;
+  std::unordered_map<std::string, std::size_t> byName_;  // the first of a name, as a walk finds it
+};
 
 std::string GuidKey(const Guid& guid) { return std::string(reinterpret_cast<const char*>(guid.bytes), sizeof guid.bytes); }
 
@@ -409,9 +475,8 @@ class DefinitionPlacer {
     const auto found = existing_.find(GuidKey(group) + planned.source->name);
     if (found != existing_.end()) {
       Definition& d = project_.definitions[found->second];
-      const Definition before = d;
+      updated_.emplace(d.guid, d);
       Fill(d, planned);
-      RefitElementValues(project_, before, d);
       return;
     }
     Definition d;
@@ -425,6 +490,7 @@ class DefinitionPlacer {
   }
 
   void Finish() {
+    RefitElementValues(project_, updated_);
     if (added_.empty()) return;
     std::map<std::string, std::size_t> lastOfGroup;
     for (std::size_t i = 0; i < project_.definitions.size(); ++i) lastOfGroup[GuidKey(project_.definitions[i].group)] = i;
@@ -450,6 +516,7 @@ class DefinitionPlacer {
   std::map<std::string, std::size_t> existing_;  // group guid + name -> index
   std::map<std::string, std::vector<Definition>> added_;
   std::vector<std::string> addedOrder_;
+  std::unordered_map<Guid, Definition, GuidHash> updated_;  // as they were
 };
 
 HostError MergeClassifications(Project& project, std::string_view xml, Fault& fault) {
@@ -457,8 +524,9 @@ HostError MergeClassifications(Project& project, std::string_view xml, Fault& fa
   if (const HostError e = config::ReadDocument(xml, doc, fault); e != FvErr_NoError) return e;
   if (const HostError e = CheckClassifications(doc, project, fault); e != FvErr_NoError) return e;
   auto systems = project.classificationSystems;
-  for (const auto& system : doc.systems) MergeSystem(systems, system);
+  MergeSystems(systems, doc.systems);
   project.classificationSystems = std::move(systems);
+  lookup::ItemsChanged(project);
   return FvErr_NoError;
 }
 
@@ -468,12 +536,14 @@ HostError PutProperties(Project& project, std::string_view xml, Fault& fault) {
   std::vector<PlannedGroup> plan;
   if (const HostError e = PropertyPlanner(project).Plan(doc, plan, fault); e != FvErr_NoError) return e;
   Project result = project;
+  GroupPlacer groups(result);
   DefinitionPlacer placer(result);
   for (const auto& group : plan) {
-    const Guid guid = GroupFor(result, *group.source);
+    const Guid guid = groups.GroupFor(*group.source);
     for (const auto& definition : group.definitions) placer.Put(guid, definition);
   }
   placer.Finish();
+  lookup::PropertiesChanged(result);
   project = std::move(result);
   return FvErr_NoError;
 }

@@ -88,7 +88,7 @@ API_PropertyDefinition ToApi(const Project& project, const Definition& definitio
     out.possibleEnumValues.Push(variant);
   }
   for (const auto& id : definition.availableFor)
-    if (const auto* item = lookup::ItemById(project, id)) out.availability.Push(item->guid);
+    if (const Guid* item = lookup::ItemGuid(project, id)) out.availability.Push(*item);
   out.canValueBeEditable = definition.editable;
   return out;
 }
@@ -115,9 +115,9 @@ HostError FromApi(const Project& project, const API_PropertyDefinition& record, 
     definition.options.push_back(option);
   }
   for (const auto& guid : record.availability) {
-    const auto* item = lookup::ItemByGuid(project, guid);
+    const std::string* item = lookup::ItemId(project, guid);
     if (item == nullptr) return FvErr_BadId;
-    definition.availableFor.push_back(item->id);
+    definition.availableFor.push_back(*item);
   }
   definition.editable = record.canValueBeEditable;
   out = std::move(definition);

@@ -8,20 +8,6 @@
 
 namespace fvhost::ops {
 
-Availability::Availability(const Project& project, const Element& element) {
-  for (const auto& id : element.classifications) {
-    items_.push_back(id);  // an id that no system holds still matches itself
-    for (auto& above : lookup::ItemAndAncestors(project, id)) items_.push_back(std::move(above));
-  }
-}
-
-bool Availability::Allows(const Definition& definition) const {
-  if (definition.availableFor.empty()) return true;
-  return std::any_of(definition.availableFor.begin(), definition.availableFor.end(), [&](const std::string& id) {
-    return std::find(items_.begin(), items_.end(), id) != items_.end();
-  });
-}
-
 namespace {
 
 const ElementValue* UserValue(const Element& element, const Guid& definition) {
@@ -38,8 +24,8 @@ bool IsOfType(const Project& project, const Element& element, const API_ElemType
   if (type.typeID != 0 && convert::ElementTypeId(element.type) != type.typeID) return false;
   if (type.classificationID.IsNull()) return true;
   if (element.classifications.empty()) return false;
-  const auto* item = lookup::ItemById(project, element.classifications.front());
-  return item != nullptr && item->guid == type.classificationID;
+  const Guid* item = lookup::ItemGuid(project, element.classifications.front());
+  return item != nullptr && *item == type.classificationID;
 }
 
 // A value as the definition's collection keeps it: one variant or a list, never both.
@@ -95,7 +81,7 @@ HostError GetElemList(API_Token token, const API_ElemType* type, Corbane::Array<
                       std::int32_t filterFlags, const API_Guid* renovationFilter) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_GetElemList>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_GetElemList>(*host, NoSubjects, token, [&]() -> HostError {
     if (elements == nullptr) return FvErr_BadParameter;
     // This host has no type variations, element filters or renovation statuses.
     if ((type != nullptr && type->variationID != 0) || filterFlags != 0 ||
@@ -103,7 +89,7 @@ HostError GetElemList(API_Token token, const API_ElemType* type, Corbane::Array<
       return FvErr_BadParameter;
     const Project& project = host->project;
     const API_ElemType wanted = type != nullptr ? *type : API_ElemType{};
-    if (!wanted.classificationID.IsNull() && lookup::ItemByGuid(project, wanted.classificationID) == nullptr)
+    if (!wanted.classificationID.IsNull() && lookup::ItemId(project, wanted.classificationID) == nullptr)
       return FvErr_BadId;
     elements->Clear();
     // One block of the right size, rather than doubling while the list fills
@@ -119,7 +105,7 @@ HostError GetElemList(API_Token token, const API_ElemType* type, Corbane::Array<
 HostError GetElementHeader(API_Token token, API_ElementHeader* header, std::uint64_t mask) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GuidSubject(header ? &header->guid : nullptr)};
+  auto subjects = [&] { return std::vector<std::string>{GuidSubject(header ? &header->guid : nullptr)}; };
   return ThroughGate<FvSlot_GetElementHeader>(*host, subjects, token, [&]() -> HostError {
     if (mask != 0) return FvErr_BadParameter;  // only the whole header (mask 0) is offered
     const Project& project = host->project;
@@ -130,8 +116,8 @@ HostError GetElementHeader(API_Token token, API_ElementHeader* header, std::uint
     header->type = API_ElemType{};
     header->type.typeID = convert::ElementTypeId(element.type);
     if (!element.classifications.empty())
-      if (const auto* item = lookup::ItemById(project, element.classifications.front()))
-        header->type.classificationID = item->guid;
+      if (const Guid* item = lookup::ItemGuid(project, element.classifications.front()))
+        header->type.classificationID = *item;
     header->linkGuid = element.link;
     header->layer = 0;
     header->floor = 0;
@@ -143,17 +129,17 @@ HostError GetElementPropertyDefinitions(API_Token token, const API_Guid* element
                                         Corbane::Array<API_PropertyDefinition>* definitions) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GuidSubject(elementGuid)};
+  auto subjects = [&] { return std::vector<std::string>{GuidSubject(elementGuid)}; };
   return ThroughGate<FvSlot_GetElementPropertyDefinitions>(*host, subjects, token, [&]() -> HostError {
     if (filter != 0) return FvErr_BadParameter;  // only every available definition (filter 0) is offered
     const Project& project = host->project;
     std::size_t index = 0;
     if (HostError missing = FindElement(project, elementGuid, index); missing != FvErr_NoError) return missing;
     if (definitions == nullptr) return FvErr_BadParameter;
-    Availability availability(project, *project.elements[index]);
+    const auto available = lookup::AvailableFor(project, *project.elements[index]);
     definitions->Clear();
-    for (const auto& d : project.definitions)
-      if (availability.Allows(d)) definitions->Push(convert::ToApi(project, d));
+    definitions->Reserve(static_cast<Corbane::UIndex>(available->places.size()));
+    for (std::size_t place : available->places) definitions->Push(lookup::DefinitionRecord(project, place));
     return FvErr_NoError;
   });
 }
@@ -162,7 +148,7 @@ HostError GetPropertyValue(API_Token token, const API_Guid* elementGuid, const A
                            ElementPropertyRecord* property) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GuidSubject(elementGuid), DefinitionSubject(host->project, definitionGuid)};
+  auto subjects = [&] { return std::vector<std::string>{GuidSubject(elementGuid), DefinitionSubject(host->project, definitionGuid)}; };
   return ThroughGate<FvSlot_GetPropertyValue>(*host, subjects, token, [&]() -> HostError {
     const Project& project = host->project;
     std::size_t elementIndex = 0, definitionIndex = 0;
@@ -172,9 +158,9 @@ HostError GetPropertyValue(API_Token token, const API_Guid* elementGuid, const A
     if (property == nullptr) return FvErr_BadParameter;
     const Element& element = *project.elements[elementIndex];
     const Definition& definition = project.definitions[definitionIndex];
-    property->definition = convert::ToApi(project, definition);
+    property->definition = lookup::DefinitionRecord(project, definitionIndex);
     const ElementValue* userValue = UserValue(element, definition.guid);
-    bool available = Availability(project, element).Allows(definition);
+    bool available = lookup::AvailableFor(project, element)->allows[definitionIndex];
     property->status = available ? API_PropertyKnown : API_PropertyNotAvailable;
     property->isDefault = !(available && userValue);
     property->value = convert::ToApi(property->isDefault ? definition.defaultValue : userValue->value);
@@ -185,7 +171,7 @@ HostError GetPropertyValue(API_Token token, const API_Guid* elementGuid, const A
 HostError GetPropertyValueString(API_Token token, const ElementPropertyRecord* property, Corbane::UniString* text) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{property ? convert::ToUtf8(property->definition.name) : std::string()};
+  auto subjects = [&] { return std::vector<std::string>{property ? convert::ToUtf8(property->definition.name) : std::string()}; };
   return ThroughGate<FvSlot_GetPropertyValueString>(*host, subjects, token, [&]() -> HostError {
     if (property == nullptr || text == nullptr) return FvErr_BadParameter;
     Definition definition = DisplayDefinition(property->definition);
@@ -199,8 +185,8 @@ HostError GetPropertyValueString(API_Token token, const ElementPropertyRecord* p
 HostError SetProperty(API_Token token, const API_Guid* elementGuid, const ElementPropertyRecord* property) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GuidSubject(elementGuid),
-                                    DefinitionSubject(host->project, property ? &property->definition.guid : nullptr)};
+  auto subjects = [&] { return std::vector<std::string>{GuidSubject(elementGuid),
+                                    DefinitionSubject(host->project, property ? &property->definition.guid : nullptr)}; };
   return ThroughGate<FvSlot_SetProperty>(*host, subjects, token, [&]() -> HostError {
     if (HostError outside = RequireCommand<FvSlot_SetProperty>(*host); outside != FvErr_NoError) return outside;
     Project& project = host->project;
@@ -210,7 +196,7 @@ HostError SetProperty(API_Token token, const API_Guid* elementGuid, const Elemen
     if (HostError missing = FindDefinition(project, definitionGuid, definitionIndex); missing != FvErr_NoError)
       return missing;
     const Definition& definition = project.definitions[definitionIndex];
-    if (!Availability(project, *project.elements[elementIndex]).Allows(definition)) return FvErr_NotAvailable;
+    if (!lookup::AvailableFor(project, *project.elements[elementIndex])->allows[definitionIndex]) return FvErr_NotAvailable;
     if (!definition.editable) return FvErr_ReadOnly;
     return AsHost([&] { return StoreValue(project, elementIndex, definition, *property); });
   });

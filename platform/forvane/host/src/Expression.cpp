@@ -11,6 +11,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "Lookup.hpp"
+
 namespace fvhost {
 namespace {
 
@@ -37,11 +39,10 @@ const Function* FindFunction(std::string_view name) {
 }
 
 bool PropertyExists(const Project& project, const std::string& group, const std::string& name) {
-  for (const auto& g : project.groups) {
-    if (g.name != group) continue;
-    for (const auto& d : project.definitions)
-      if (d.group == g.guid && d.name == name) return true;
-  }
+  const Group* g = lookup::FindGroupByName(project, group);
+  if (g == nullptr) return false;
+  for (std::size_t place : lookup::DefinitionsOf(project, g->guid))
+    if (project.definitions[place].name == name) return true;
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "Corbane/Debug.hpp"
 #include "HostInternal.hpp"
 #include "HostState.hpp"
+#include "Lookup.hpp"
 #include "Operations.hpp"
 
 namespace fvhost {
@@ -82,6 +83,9 @@ HostState* CurrentState() {
 HostState::HostState(Host& owner, HostOptions hostOptions)
     : host(owner), options(std::move(hostOptions)), table(BuildEntryTable(options)) {
   perOperationCalls_.assign(Operations().size(), 0);
+  wantsSubjects_.assign(Operations().size(), false);
+  for (const auto& rule : options.faults)
+    if (const int op = OperationIndex(rule.operation); op >= 0 && rule.subject) wantsSubjects_[static_cast<std::size_t>(op)] = true;
 }
 
 void HostState::AddReportLine(const std::string& line, bool withDialog) {
@@ -135,11 +139,21 @@ Host::~Host() {
 }
 
 const HostOptions& Host::options() const { return state_->options; }
-Project& Host::project() { return state_->project; }
-const Project& Host::project() const { return state_->project; }
+// The caller may change the lists through the reference: the index is made again when next asked.
+Project& Host::project() {
+  lookup::Settle(state_->project);
+  lookup::Forget(state_->project);
+  return state_->project;
+}
+
+const Project& Host::project() const {
+  lookup::Settle(state_->project);
+  return state_->project;
+}
 
 void Host::SetProject(Project project) {
   state_->project = std::move(project);
+  lookup::Forget(state_->project);  // made for the lists as they were, perhaps changed since
   state_->ClearUndoHistory();
 }
 

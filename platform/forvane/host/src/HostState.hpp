@@ -32,6 +32,13 @@ class HostState {
   // checks the token. Returns the error to answer, or 0 to go on.
   HostError BeginCall(const char* operation, const std::vector<std::string>& subjects, API_Token token,
                       bool needsToken = true);
+  // The same for the operation at `index` in the list of operations.
+  HostError BeginCall(int index, const std::vector<std::string>& subjects, API_Token token, bool needsToken = true);
+  // Whether a call of the operation at `index` needs its subjects: with
+  // --trace-calls, or when a fault names a subject for it.
+  bool WantsSubjects(int index) const {
+    return options.traceCalls || index < 0 || wantsSubjects_[static_cast<std::size_t>(index)];
+  }
   // Writes the call event (with --trace-calls).
   void EndCall(const char* operation, const std::vector<std::string>& subjects, HostError result);
   long OperationCalls() const { return callCount_; }
@@ -66,6 +73,7 @@ class HostState {
   std::deque<DialogAnswer> dialogAnswers_;
   long callCount_ = 0;
   std::vector<long> perOperationCalls_;
+  std::vector<bool> wantsSubjects_;  // by operation index
 };
 
 // The state of the current host, or null when there is none.

@@ -59,7 +59,7 @@ int AddOnOfToken(const internal::HostState& host, API_Token token) {
 HostError RegisterMenu(std::int16_t menuResourceId, std::int16_t, std::int32_t, std::int32_t) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_RegisterMenu>(*host, {}, 0,
+  return ThroughGate<FvSlot_RegisterMenu>(*host, NoSubjects, 0,
       [&]() -> HostError {
         int addOn = host->currentAddOn;
         if (addOn < 0 || addOn >= static_cast<int>(host->addOns.size())) return FvErr_BadParameter;
@@ -89,7 +89,7 @@ HostError RegisterMenu(std::int16_t menuResourceId, std::int16_t, std::int32_t, 
 HostError InstallMenuHandler(API_Token token, std::int16_t menuResourceId, MenuHandlerProc handler) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_InstallMenuHandler>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_InstallMenuHandler>(*host, NoSubjects, token, [&]() -> HostError {
     if (handler == nullptr) return FvErr_BadParameter;
     int addOn = AddOnOfToken(*host, token);
     for (auto& menu : host->menus)
@@ -105,7 +105,7 @@ std::int32_t QueryAddOnEnvironment(API_Token token, std::int32_t question) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return 0;
   std::int32_t answer = 0;
-  HostError result = ThroughGate<FvSlot_QueryAddOnEnvironment>(*host, {}, token,
+  HostError result = ThroughGate<FvSlot_QueryAddOnEnvironment>(*host, NoSubjects, token,
       [&]() -> HostError {
         answer = question == FvQuery_MayLoad ? 1 : 0;
         return FvErr_NoError;
@@ -139,17 +139,17 @@ HostError CallUndoableCommand(API_Token token, const Corbane::UniString* name, U
                               void* userData) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{name ? convert::ToUtf8(*name) : std::string()};
+  auto subjects = [&] { return std::vector<std::string>{name ? convert::ToUtf8(*name) : std::string()}; };
   return ThroughGate<FvSlot_CallUndoableCommand>(*host, subjects, token, [&]() -> HostError {
     if (name == nullptr) return FvErr_BadParameter;
-    return host->RunCommand(subjects.front(), proc, userData);
+    return host->RunCommand(convert::ToUtf8(*name), proc, userData);
   });
 }
 
 HostError GetSpecialFolder(API_Token token, std::int32_t folder, Nostrel::Location* location) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_GetSpecialFolder>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_GetSpecialFolder>(*host, NoSubjects, token, [&]() -> HostError {
     if (location == nullptr || folder != FvFolder_Data) return FvErr_BadParameter;
     std::string path = host->DataFolder();
     std::error_code error;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "Corbane/Memory.hpp"
 #include "Forvane/EntryTable.hpp"
 #include "ForvaneHost/Model.hpp"
+#include "HostInternal.hpp"
 #include "HostState.hpp"
 #include "Lookup.hpp"
 
@@ -17,11 +19,19 @@ namespace fvhost::ops {
 // The call gate (HostState::BeginCall), then `work` when the call may go on,
 // then the call event. The operation's name is the list's, by its slot.
 // Nothing thrown inside the host gets out to the add-on: it becomes FvErr_General.
-template <FvSlot slot, class Work>
-HostError ThroughGate(internal::HostState& host, const std::vector<std::string>& subjects, API_Token token,
-                      Work&& work, bool needsToken = true) {
+// `subjectsOf()` names what the call concerns, for the faults that name a
+// subject and for the call event; it is asked only when one of them needs it,
+// before the work, so that it names things as they were.
+template <FvSlot slot, class Subjects, class Work>
+HostError ThroughGate(internal::HostState& host, Subjects&& subjectsOf, API_Token token, Work&& work,
+                      bool needsToken = true) {
   const char* operation = FvOperation<slot>::name;
-  HostError result = host.BeginCall(operation, subjects, token, needsToken);
+  static const int index = internal::OperationIndex(operation);
+  // Deleted groups leave the lists before anything walks them; deletions in a row stay pending.
+  if constexpr (slot != FvSlot_DeletePropertyGroup) lookup::Settle(host.project);
+  std::vector<std::string> subjects;
+  if (host.WantsSubjects(index)) subjects = subjectsOf();
+  HostError result = host.BeginCall(index, subjects, token, needsToken);
   if (result == FvErr_NoError) {
     try {
       result = work();
@@ -32,6 +42,8 @@ HostError ThroughGate(internal::HostState& host, const std::vector<std::string>&
   host.EndCall(operation, subjects, result);
   return result;
 }
+
+inline std::vector<std::string> NoSubjects() { return {}; }
 
 // Runs `work` with the host as memory owner: what the project keeps is the
 // host's, while records handed to the add-on stay charged to the add-on.
@@ -79,16 +91,5 @@ inline HostError FindDefinition(const Project& project, const API_Guid* guid, st
   index = *found;
   return FvErr_NoError;
 }
-
-// The definitions an element may carry: those available for every element,
-// or for one of its classification items or an item above one.
-class Availability {
- public:
-  Availability(const Project& project, const Element& element);
-  bool Allows(const Definition& definition) const;
-
- private:
-  std::vector<std::string> items_;
-};
 
 }  // namespace fvhost::ops

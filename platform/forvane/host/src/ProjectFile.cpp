@@ -2,6 +2,7 @@
 // model in one pass; the first fault stops the reading with its place.
 #include "ForvaneHost/ProjectFile.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -36,14 +37,13 @@ std::string Describe(const Json& v) {
 
 void CheckKeys(const Json& object, std::initializer_list<std::string_view> allowed, const std::string& what) {
   for (const auto& m : object.members) {
-    bool known = false;
+    if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
     std::string list;
     for (std::string_view word : allowed) {
-      known = known || m.key == word;
       if (!list.empty()) list += ", ";
       list += word;
     }
-    if (!known) throw ReadFault(m.keyPlace, "unknown key " + Quoted(m.key) + " in " + what + " (allowed: " + list + ")");
+    throw ReadFault(m.keyPlace, "unknown key " + Quoted(m.key) + " in " + what + " (allowed: " + list + ")");
   }
 }
 

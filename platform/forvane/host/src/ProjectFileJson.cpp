@@ -3,6 +3,7 @@
 #include "HostInternal.hpp"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace fvhost::projectjson {
 namespace {
@@ -88,7 +89,27 @@ class Reader {
     return v;
   }
 
+  // A key the object has already is refused. An object of a few keys is
+  // scanned; one of many keeps its keys' first lines in a hashed map.
+  static void CheckNewKey(const std::vector<Member>& members, const Member& m,
+                          std::unordered_map<std::string, int>& keyLines) {
+    constexpr std::size_t kScanned = 16;
+    int first = 0;
+    if (members.size() < kScanned) {
+      for (const Member& earlier : members)
+        if (earlier.key == m.key) first = earlier.keyPlace.line;
+    } else {
+      if (keyLines.empty())
+        for (const Member& earlier : members) keyLines.emplace(earlier.key, earlier.keyPlace.line);
+      const auto [seen, added] = keyLines.emplace(m.key, m.keyPlace.line);
+      if (!added) first = seen->second;
+    }
+    if (first != 0)
+      throw ReadFault(m.keyPlace, "duplicate key \"" + m.key + "\" (first at line " + std::to_string(first) + ")");
+  }
+
   void ReadObject(Value& v, int depth) {
+    std::unordered_map<std::string, int> keyLines;
     v.kind = Value::Kind::Object;
     Advance();
     SkipBlanks();
@@ -102,10 +123,7 @@ class Reader {
       m.keyPlace = place_;
       if (Peek() != '"') Unexpected("a key in double quotes");
       m.key = ReadString();
-      for (const Member& earlier : v.members)
-        if (earlier.key == m.key)
-          throw ReadFault(m.keyPlace, "duplicate key \"" + m.key + "\" (first at line " +
-                                      std::to_string(earlier.keyPlace.line) + ")");
+      CheckNewKey(v.members, m, keyLines);
       SkipBlanks();
       Expect(':', "':' after the key");
       SkipBlanks();

@@ -8,7 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <unordered_map>
+#include <vector>
 
 #include "ForvaneHost/ProjectFile.hpp"
 #include "ProjectFileJson.hpp"
@@ -46,8 +47,11 @@ Json Typed(const Value& v) {
 class ProjectWriter {
  public:
   explicit ProjectWriter(const Project& project) : project_(project) {
-    for (const Group& g : project.groups) groupNames_[GuidText(g.guid)] = g.name;
-    for (const Definition& d : project.definitions) definitions_[GuidText(d.guid)] = &d;
+    for (const Group& g : project.groups) groupNames_[g.guid] = &g.name;
+    for (const Definition& d : project.definitions) {
+      definitions_[d.guid] = &d;
+      definitionsOf_[d.group].push_back(&d);
+    }
   }
 
   Json Write() const {
@@ -105,8 +109,8 @@ class ProjectWriter {
     if (!g.description.empty()) json::Add(out, "description", json::MakeString(g.description));
     if (g.groupType != API_CustomDefinition) json::Add(out, "groupType", Word(words::kDefinitionTypes, g.groupType));
     Json definitions = json::MakeArray();
-    for (const Definition& d : project_.definitions)
-      if (d.group == g.guid) definitions.items.push_back(DefinitionOf(d));
+    if (const auto found = definitionsOf_.find(g.guid); found != definitionsOf_.end())
+      for (const Definition* d : found->second) definitions.items.push_back(DefinitionOf(*d));
     json::Add(out, "definitions", std::move(definitions));
     return out;
   }
@@ -203,13 +207,13 @@ class ProjectWriter {
 
   // False for a value of a definition the project no longer has.
   bool ElementValueOf(const ElementValue& ev, Json& out) const {
-    const auto found = definitions_.find(GuidText(ev.definition));
+    const auto found = definitions_.find(ev.definition);
     if (found == definitions_.end()) return false;
     const Definition& d = *found->second;
-    const auto group = groupNames_.find(GuidText(d.group));
+    const auto group = groupNames_.find(d.group);
     if (group == groupNames_.end()) return false;
     out = json::MakeObject();
-    json::Add(out, "group", json::MakeString(group->second));
+    json::Add(out, "group", json::MakeString(*group->second));
     json::Add(out, "property", json::MakeString(d.name));
     Json value;
     if (ValuePartOf(d, ev.value, value)) json::Add(out, "value", std::move(value));
@@ -218,8 +222,9 @@ class ProjectWriter {
   }
 
   const Project& project_;
-  std::map<std::string, std::string> groupNames_;
-  std::map<std::string, const Definition*> definitions_;
+  std::unordered_map<Guid, const std::string*, GuidHash> groupNames_;
+  std::unordered_map<Guid, const Definition*, GuidHash> definitions_;
+  std::unordered_map<Guid, std::vector<const Definition*>, GuidHash> definitionsOf_;  // in project order
 };
 
 std::string Reason(const std::string& what, const std::string& path) {

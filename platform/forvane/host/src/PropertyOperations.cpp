@@ -10,22 +10,6 @@
 namespace fvhost::ops {
 namespace {
 
-bool IsDefinitionIn(const std::vector<Guid>& definitions, const Guid& guid) {
-  return std::find(definitions.begin(), definitions.end(), guid) != definitions.end();
-}
-
-// Removes the element values of the given definitions, copying only the elements that hold one.
-void RemoveElementValues(Project& project, const std::vector<Guid>& definitions) {
-  for (std::size_t i = 0; i < project.elements.size(); ++i) {
-    const auto& values = project.elements[i]->values;
-    bool holdsOne = std::any_of(values.begin(), values.end(),
-                                [&](const ElementValue& v) { return IsDefinitionIn(definitions, v.definition); });
-    if (!holdsOne) continue;
-    auto& mutableValues = project.MutableElement(i).values;
-    std::erase_if(mutableValues, [&](const ElementValue& v) { return IsDefinitionIn(definitions, v.definition); });
-  }
-}
-
 // After a definition changed, element values that no longer fit it are dropped:
 // a value the definition cannot hold is no value of it.
 void DropUnfitValues(Project& project, const Definition& definition) {
@@ -43,7 +27,7 @@ void DropUnfitValues(Project& project, const Definition& definition) {
 // add-on saw; they are kept, so that handing back a record loses nothing.
 void KeepUnknownAvailability(const Project& project, const Definition& stored, Definition& changed) {
   for (const auto& id : stored.availableFor)
-    if (lookup::ItemById(project, id) == nullptr) changed.availableFor.push_back(id);
+    if (lookup::ItemGuid(project, id) == nullptr) changed.availableFor.push_back(id);
 }
 
 HostError BuildChangedDefinition(const Project& project, const API_PropertyDefinition& record,
@@ -83,10 +67,10 @@ HostError Import(internal::HostState& host, const Corbane::UniString* xml, Impor
 HostError GetPropertyGroups(API_Token token, Corbane::Array<API_PropertyGroup>* groups) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_GetPropertyGroups>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_GetPropertyGroups>(*host, NoSubjects, token, [&]() -> HostError {
     if (groups == nullptr) return FvErr_BadParameter;
     groups->Clear();
-    for (const auto& group : host->project.groups) groups->Push(convert::ToApi(group));
+    for (const auto& group : host->project.groups) groups->Push(lookup::GroupRecord(host->project, group));
     return FvErr_NoError;
   });
 }
@@ -94,13 +78,13 @@ HostError GetPropertyGroups(API_Token token, Corbane::Array<API_PropertyGroup>* 
 HostError GetPropertyGroup(API_Token token, API_PropertyGroup* group) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GroupSubject(host->project, group ? &group->guid : nullptr)};
+  auto subjects = [&] { return std::vector<std::string>{GroupSubject(host->project, group ? &group->guid : nullptr)}; };
   return ThroughGate<FvSlot_GetPropertyGroup>(*host, subjects, token, [&]() -> HostError {
     if (group == nullptr) return FvErr_BadParameter;
     if (group->guid.IsNull()) return FvErr_BadId;
     const Group* found = lookup::FindGroup(host->project, group->guid);
     if (found == nullptr) return FvErr_NoSuchGroup;
-    *group = convert::ToApi(*found);
+    *group = lookup::GroupRecord(host->project, *found);
     return FvErr_NoError;
   });
 }
@@ -108,22 +92,17 @@ HostError GetPropertyGroup(API_Token token, API_PropertyGroup* group) {
 HostError DeletePropertyGroup(API_Token token, const API_Guid* groupGuid) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GroupSubject(host->project, groupGuid)};
+  auto subjects = [&] { return std::vector<std::string>{GroupSubject(host->project, groupGuid)}; };
   return ThroughGate<FvSlot_DeletePropertyGroup>(*host, subjects, token, [&]() -> HostError {
     if (HostError outside = RequireCommand<FvSlot_DeletePropertyGroup>(*host); outside != FvErr_NoError) return outside;
     if (groupGuid == nullptr) return FvErr_BadParameter;
     if (groupGuid->IsNull()) return FvErr_BadId;
     Project& project = host->project;
     if (lookup::FindGroup(project, *groupGuid) == nullptr) return FvErr_NoSuchGroup;
-    return AsHost([&]() -> HostError {
-      std::vector<Guid> definitions;
-      for (const auto& d : project.definitions)
-        if (d.group == *groupGuid) definitions.push_back(d.guid);
-      RemoveElementValues(project, definitions);
-      std::erase_if(project.definitions, [&](const Definition& d) { return d.group == *groupGuid; });
-      std::erase_if(project.groups, [&](const Group& g) { return g.guid == *groupGuid; });
-      return FvErr_NoError;
-    });
+    // The group, its definitions and their element values leave the lists
+    // when the project next settles, all deleted groups at once.
+    lookup::RemoveGroup(project, *groupGuid);
+    return FvErr_NoError;
   });
 }
 
@@ -131,15 +110,20 @@ HostError GetPropertyDefinitions(API_Token token, const API_Guid* groupGuid,
                                  Corbane::Array<API_PropertyDefinition>* definitions) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{GroupSubject(host->project, groupGuid)};
+  auto subjects = [&] { return std::vector<std::string>{GroupSubject(host->project, groupGuid)}; };
   return ThroughGate<FvSlot_GetPropertyDefinitions>(*host, subjects, token, [&]() -> HostError {
     if (definitions == nullptr) return FvErr_BadParameter;
     const Project& project = host->project;
     bool all = groupGuid == nullptr || groupGuid->IsNull();
     if (!all && lookup::FindGroup(project, *groupGuid) == nullptr) return FvErr_NoSuchGroup;
     definitions->Clear();
-    for (const auto& d : project.definitions)
-      if (all || d.group == *groupGuid) definitions->Push(convert::ToApi(project, d));
+    if (all) {
+      for (std::size_t place = 0; place < project.definitions.size(); ++place)
+        definitions->Push(lookup::DefinitionRecord(project, place));
+      return FvErr_NoError;
+    }
+    const std::vector<std::size_t> places = lookup::DefinitionsOf(project, *groupGuid);
+    for (std::size_t place : places) definitions->Push(lookup::DefinitionRecord(project, place));
     return FvErr_NoError;
   });
 }
@@ -147,11 +131,14 @@ HostError GetPropertyDefinitions(API_Token token, const API_Guid* groupGuid,
 HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* definition) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects;
-  if (definition) {
-    subjects.push_back(convert::ToUtf8(definition->name));
-    subjects.push_back(GroupSubject(host->project, &definition->groupGuid));
-  }
+  auto subjects = [&] {
+    std::vector<std::string> named;
+    if (definition) {
+      named.push_back(convert::ToUtf8(definition->name));
+      named.push_back(GroupSubject(host->project, &definition->groupGuid));
+    }
+    return named;
+  };
   return ThroughGate<FvSlot_ChangePropertyDefinition>(*host, subjects, token, [&]() -> HostError {
     if (HostError outside = RequireCommand<FvSlot_ChangePropertyDefinition>(*host); outside != FvErr_NoError)
       return outside;
@@ -165,11 +152,14 @@ HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* defi
       if (HostError bad = BuildChangedDefinition(project, *definition, stored, changed); bad != FvErr_NoError)
         return bad;
       bool mayUnfit = checks::ChangeMayUnfitValues(stored, changed);
+      const Guid groupBefore = stored.group;
+      const std::vector<std::string> itemsBefore = stored.availableFor;
       project.definitions[index] = std::move(changed);
+      lookup::DefinitionReplaced(project, index, groupBefore, itemsBefore);
       if (mayUnfit) DropUnfitValues(project, project.definitions[index]);
       return FvErr_NoError;
     });
-    if (result == FvErr_NoError) *definition = convert::ToApi(project, project.definitions[index]);
+    if (result == FvErr_NoError) *definition = lookup::DefinitionRecord(project, index);
     return result;
   });
 }
@@ -177,10 +167,10 @@ HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* defi
 HostError CheckPropertyExpressionString(API_Token token, const Corbane::UniString* expression) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  std::vector<std::string> subjects{expression ? convert::ToUtf8(*expression) : std::string()};
+  auto subjects = [&] { return std::vector<std::string>{expression ? convert::ToUtf8(*expression) : std::string()}; };
   return ThroughGate<FvSlot_CheckPropertyExpressionString>(*host, subjects, token, [&]() -> HostError {
     if (expression == nullptr) return FvErr_BadParameter;
-    return CheckExpression(host->project, subjects.front());
+    return CheckExpression(host->project, convert::ToUtf8(*expression));
   });
 }
 
@@ -195,7 +185,7 @@ HostError ImportClassifications(API_Token token, const Corbane::UniString* xml, 
                                 std::int32_t conflictMode) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_ImportClassifications>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_ImportClassifications>(*host, NoSubjects, token, [&]() -> HostError {
     if (mergeMode != MergeSystems || conflictMode != RefuseItemConflicts) return FvErr_BadParameter;
     return Import<FvSlot_ImportClassifications>(*host, xml, &ImportClassificationsXml, "Import Classifications: ");
   });
@@ -204,7 +194,7 @@ HostError ImportClassifications(API_Token token, const Corbane::UniString* xml, 
 HostError ImportProperties(API_Token token, const Corbane::UniString* xml, std::int32_t mode) {
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
-  return ThroughGate<FvSlot_ImportProperties>(*host, {}, token, [&]() -> HostError {
+  return ThroughGate<FvSlot_ImportProperties>(*host, NoSubjects, token, [&]() -> HostError {
     if (mode != UpdateInPlace) return FvErr_BadParameter;
     return Import<FvSlot_ImportProperties>(*host, xml, &ImportPropertiesXml, "Import Properties: ");
   });

@@ -8,6 +8,7 @@
 
 #include "HostInternal.hpp"
 #include "HostState.hpp"
+#include "Lookup.hpp"
 
 namespace fvhost::internal {
 namespace {
@@ -46,6 +47,7 @@ HostError HostState::RunCommand(const std::string& name, UndoableCommandProc pro
   inCommand_ = false;
 
   Corbane::OwnerScope hostMemory(Corbane::HostOwner);
+  lookup::Settle(project);
   // A command that changed nothing leaves nothing to undo, as in any editor;
   // elements are compared by pointer first, so this costs little.
   bool changed = result == FvErr_NoError && !(project == *before);

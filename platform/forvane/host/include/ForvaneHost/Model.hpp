@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,16 +102,27 @@ struct Element {
   friend bool operator==(const Element&, const Element&) = default;
 };
 
+namespace lookup {
+struct Index;  // the host library's own
+}
+
 struct Project {
   std::vector<ClassificationSystem> classificationSystems;
   std::vector<Group> groups;             // in creation order
   std::vector<Definition> definitions;   // in creation order; each names its group
   std::vector<std::shared_ptr<const Element>> elements;
 
+  // The host's hashed indexes over the lists above (elements, definitions and
+  // groups by guid, groups by name, classification items by id and guid),
+  // made when first asked for, shared with the copies of the project, and kept
+  // by the host as its operations change the project. Whoever changes the
+  // lists directly drops it first (Host::project() and the importers do).
+  mutable std::shared_ptr<lookup::Index> index;
+
   // An element that may be changed: copied first when it is shared.
-  Element& MutableElement(std::size_t index) {
-    if (elements[index].use_count() > 1) elements[index] = std::make_shared<Element>(*elements[index]);
-    return const_cast<Element&>(*elements[index]);
+  Element& MutableElement(std::size_t place) {
+    if (elements[place].use_count() > 1) elements[place] = std::make_shared<Element>(*elements[place]);
+    return const_cast<Element&>(*elements[place]);
   }
   // Deep comparison (elements by content, not by pointer).
   friend bool operator==(const Project& a, const Project& b) {
@@ -119,6 +132,16 @@ struct Project {
     for (std::size_t i = 0; i < a.elements.size(); ++i)
       if (a.elements[i] != b.elements[i] && !(*a.elements[i] == *b.elements[i])) return false;
     return true;
+  }
+};
+
+// Guids as keys of hashed containers.
+struct GuidHash {
+  std::size_t operator()(const Guid& guid) const noexcept {
+    std::uint64_t a = 0, b = 0;
+    std::memcpy(&a, guid.bytes, 8);
+    std::memcpy(&b, guid.bytes + 8, 8);
+    return std::hash<std::uint64_t>{}(a ^ (b * 0x9E3779B97F4A7C15ull));
   }
 };
 
