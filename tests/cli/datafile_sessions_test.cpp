@@ -164,6 +164,22 @@ TEST(HostileLimits, PathsThatAreNotUtf8Work) {
   EXPECT_TRUE(std::filesystem::is_empty(data));
 }
 
+// Under a limit on the size of the files it writes, the host goes on: the
+// rows that do not fit in the data file are named, the file and its lock are
+// gone after the run, and a save that cannot be written keeps the old file. Before,
+// the host died of the limit's signal half-way through the data file.
+TEST(HostileLimits, AFileSizeLimitChangesNothingAndKeepsTheOldSave) {
+  SharedFolder shared;
+  const std::string old = "the project as it was saved before";
+  const std::string after = shared.folder.Write("after.json", old), report = shared.folder.File("report.txt");
+  const Outcome run = RunUnder({"/bin/sh", "-c", "ulimit -f 2 && exec \"$0\" \"$@\""}, shared, after, report);
+  EXPECT_NE(run.status, -1) << "killed: " << run.err;
+  EXPECT_THAT(run.err, testing::HasSubstr("cannot write"));
+  EXPECT_EQ(ReadText(after), old);
+  EXPECT_THAT(ReadText(report), testing::HasSubstr("could not be written to the data file; value \"REI 90\" not kept"));
+  EXPECT_TRUE(std::filesystem::is_empty(shared.data));
+}
+
 // However few descriptors the host may open, a run keeps everything or
 // changes nothing. Before, with six, the hold's copy of the data file's
 // descriptor failed in silence, and the import then lost every value.

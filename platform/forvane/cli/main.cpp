@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -15,6 +16,10 @@
 #include "Session.hpp"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails with EFBIG, which the data
+  // file and the project's save handle as a full disk, instead of ending the
+  // host and leaving a cut file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     if (argc >= 2 && std::strcmp(argv[1], "diff") == 0) return fvcli::RunDiff(argc - 2, argv + 2, std::cout, std::cerr);
     auto parsed = fvcli::ParseCommandLine(argc, argv, std::cout, std::cerr);
