@@ -89,14 +89,24 @@ TEST(NarrowCodes, TakeNullTextAndClampTheRange) {
 
 using UniStringStorage = FreshOwner;
 
-TEST_F(UniStringStorage, ComesFromTheManagerAndIsGivenBack) {
+TEST_F(UniStringStorage, ComesFromTheManagerIsSharedByCopiesAndIsGivenBack) {
   {
     UniString s("some text");
     CStr narrow = s.ToCStr();
-    EXPECT_TRUE(IsManaged(s.GetData()));
+    EXPECT_EQ(Stats().liveBlocks, 2);
     EXPECT_TRUE(IsManaged(narrow.Get()));
+    UniString copy = s, assigned;
+    assigned = copy;
+    EXPECT_EQ(copy.GetData(), s.GetData());
+    EXPECT_EQ(Stats().liveBlocks, 2) << "a copy holds the same characters";
+    copy.Append(u'!');
+    assigned.ReplaceAll("some", "other");
+    EXPECT_EQ(s, UniString("some text")) << "a change to a copy is the copy's own";
+    EXPECT_EQ(copy, UniString("some text!"));
+    EXPECT_EQ(assigned, UniString("other text"));
     UniString moved(std::move(s));
     for (int i = 0; i < 1000; ++i) moved.Append(u'x');
+    copy = UniString();
     CStr other(std::move(narrow));
     narrow = std::move(other);
   }

@@ -23,6 +23,38 @@ bool MatchesAt(const UniChar* text, const UniChar* what, UIndex whatLength) noex
   return std::memcmp(text, what, whatLength * sizeof(UniChar)) == 0;
 }
 
+// A string's characters live in a block shared by its copies: a count of the
+// strings that hold the block comes first, the characters after it. A copy
+// only counts one more holder; a string that is about to change its
+// characters while others hold them first takes a block of its own. (The
+// host runs everything on one thread, so the count is a plain integer.)
+struct SharedText {
+  std::size_t holders;
+};
+static_assert(sizeof(SharedText) % alignof(UniChar) == 0);
+
+SharedText* BlockOf(UniChar* data) noexcept { return reinterpret_cast<SharedText*>(data) - 1; }
+
+UniChar* NewText(UIndex capacity) {
+  auto* block = static_cast<SharedText*>(
+      Allocate(sizeof(SharedText) + (static_cast<std::size_t>(capacity) + 1) * sizeof(UniChar)));
+  block->holders = 1;
+  return reinterpret_cast<UniChar*>(block + 1);
+}
+
+UniChar* Hold(UniChar* data) noexcept {
+  if (data != nullptr) ++BlockOf(data)->holders;
+  return data;
+}
+
+void Release(UniChar* data) noexcept {
+  if (data == nullptr) return;
+  SharedText* block = BlockOf(data);
+  if (--block->holders == 0) Free(block);
+}
+
+bool IsShared(UniChar* data) noexcept { return data != nullptr && BlockOf(data)->holders > 1; }
+
 }  // namespace
 
 // ---- CStr
@@ -61,7 +93,8 @@ UniString::UniString(const UniChar* text, UIndex length) {
   if (text != nullptr) Assign(text, length);
 }
 
-UniString::UniString(const UniString& other) { Assign(other.data_, other.length_); }
+UniString::UniString(const UniString& other)
+    : data_(Hold(other.data_)), length_(other.length_), capacity_(other.capacity_) {}
 
 UniString::UniString(UniString&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
@@ -69,13 +102,18 @@ UniString::UniString(UniString&& other) noexcept
       capacity_(std::exchange(other.capacity_, 0)) {}
 
 UniString& UniString::operator=(const UniString& other) {
-  if (this != &other) Assign(other.data_, other.length_);
+  if (data_ != other.data_) {
+    Release(data_);
+    data_ = Hold(other.data_);
+  }
+  length_ = other.length_;
+  capacity_ = other.capacity_;
   return *this;
 }
 
 UniString& UniString::operator=(UniString&& other) noexcept {
   if (this != &other) {
-    Free(data_);
+    Release(data_);
     data_ = std::exchange(other.data_, nullptr);
     length_ = std::exchange(other.length_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
@@ -83,12 +121,12 @@ UniString& UniString::operator=(UniString&& other) noexcept {
   return *this;
 }
 
-UniString::~UniString() { Free(data_); }
+UniString::~UniString() { Release(data_); }
 
 const UniChar* UniString::GetData() const noexcept { return data_ != nullptr ? data_ : EmptyText; }
 
 void UniString::Clear() noexcept {
-  Free(data_);
+  Release(data_);
   data_ = nullptr;
   length_ = 0;
   capacity_ = 0;
@@ -96,8 +134,7 @@ void UniString::Clear() noexcept {
 
 void UniString::Assign(const UniChar* text, UIndex length) {
   if (length == 0) {
-    length_ = 0;
-    if (data_ != nullptr) data_[0] = 0;
+    Clear();
     return;
   }
   Reserve(length);
@@ -106,17 +143,18 @@ void UniString::Assign(const UniChar* text, UIndex length) {
   data_[length_] = 0;
 }
 
-// Keeps the text; grows geometrically so that appending one character at a
-// time stays linear.
+// Keeps the text and makes the block this string's own, so that what follows
+// may write into it; grows geometrically so that appending one character at
+// a time stays linear.
 void UniString::Reserve(UIndex capacity) {
-  if (data_ != nullptr && capacity <= capacity_) return;
-  UIndex grown = capacity_ + capacity_ / 2;
+  if (data_ != nullptr && capacity <= capacity_ && !IsShared(data_)) return;
+  UIndex grown = capacity <= capacity_ ? capacity_ : capacity_ + capacity_ / 2;
   if (grown < capacity) grown = capacity;
   if (grown < 7) grown = 7;
-  auto* fresh = static_cast<UniChar*>(Allocate((static_cast<std::size_t>(grown) + 1) * sizeof(UniChar)));
+  UniChar* fresh = NewText(grown);
   if (length_ > 0) std::memcpy(fresh, data_, length_ * sizeof(UniChar));
   fresh[length_] = 0;
-  Free(data_);
+  Release(data_);
   data_ = fresh;
   capacity_ = grown;
 }
