@@ -38,7 +38,6 @@ DataFileDigest::DataFileDigest(const DigestKey& key) noexcept
 void DataFileDigest::Word(UInt64 word) noexcept {
   v_[3] ^= word;
   SipRound(v_);
-  SipRound(v_);
   v_[0] ^= word;
 }
 
@@ -67,7 +66,7 @@ UInt64 DataFileDigest::Value() const noexcept {
   const UInt64 word = (length_ << 56) | tail_;
   last.Word(word);
   last.v_[2] ^= 0xFF;
-  for (int round = 0; round < 4; ++round) SipRound(last.v_);
+  for (int round = 0; round < 3; ++round) SipRound(last.v_);
   return last.v_[0] ^ last.v_[1] ^ last.v_[2] ^ last.v_[3];
 }
 

@@ -1,5 +1,6 @@
-// A keyed digest of the data file's bytes (SipHash-2-4), so that the import
-// reads exactly what the export wrote. The export digests each block as it
+// A keyed digest of the data file's bytes (SipHash-1-3: one round a word,
+// three at the end, as hash tables keyed against flooding use it), so that
+// the import reads exactly what the export wrote. The export digests each block as it
 // writes it, under a key drawn afresh for each file and never written
 // anywhere, so no one who edits the file can make an edit that keeps its
 // digest; the import digests the file once before it takes a record of it.

@@ -123,7 +123,8 @@ inline std::string ChosenText(fvhost::Project& project, const fvhost::Guid& elem
   return "<no option>";
 }
 
-enum class DataFileFrom { TheExport, Elsewhere };
+// Held: the hold keeps it as written already (TakeAsWrittenByTheExport ran).
+enum class DataFileFrom { TheExport, Held, Elsewhere };
 
 // The file at the data file's place becomes the one the export wrote, with
 // what it holds now.
