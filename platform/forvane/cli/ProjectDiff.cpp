@@ -350,7 +350,12 @@ class GroupAccount {
     std::vector<fvhost::PropertyValue> chosen{*held.value};
     if (held.definition->collectionType == API_MultipleChoiceCollection) {
       chosen.clear();
-      for (const auto& item : held.value->list) chosen.push_back(fvhost::PropertyValue{{}, {item}, API_ValueNormal});
+      for (const auto& item : held.value->list) {
+        fvhost::PropertyValue one;  // each chosen option as a list of its own
+        one.list.push_back(item);
+        one.status = API_ValueNormal;
+        chosen.push_back(std::move(one));
+      }
     }
     std::vector<std::string> gone;
     for (const auto& value : chosen) {
