@@ -80,6 +80,7 @@ fvhost::HostOptions Invocation::HostOptions() const {
   options.specialFolder = specialFolder;
   options.faults = faults;
   options.callFaults = callFaults;
+  options.failAllocation = failAllocation;
   options.without = without;
   options.traceCalls = traceCalls;
   // The interactive session shows alerts and dialogs itself, fitted to the terminal.
@@ -156,6 +157,12 @@ AnswerOptions DeclareOptions(CLI::App& app, Invocation& invocation, RawRules& ra
   app.add_option("--fail-call", raw.failCall, "make the Nth host operation call of the run fail, whatever it is (repeatable)")
       ->allow_extra_args(false)
       ->type_name("N=ERR");
+  app.add_option("--fail-allocation", invocation.failAllocation,
+                 "make the Nth block asked for of the memory manager fail, as if memory ran out; blocks are counted "
+                 "from the start of the first --run command (loading the project and the add-ons is not counted), "
+                 "those of the add-ons and of the host's records alike")
+      ->check(CLI::PositiveNumber)
+      ->type_name("N");
   app.add_option("--without", invocation.without, "leave OP's slot of the entry table empty (repeatable)")
       ->allow_extra_args(false)
       ->type_name("OP");
