@@ -83,6 +83,14 @@ UniString QuotedTexts(const Corbane::Array<UniString>& texts) {
 
 }  // namespace quarnel
 
+namespace quarnel {
+namespace {
+// This run's memory: whether it ran out, and whether a line said so.
+bool outOfMemory = false;
+bool reportedOutOfMemory = false;
+}  // namespace
+}  // namespace quarnel
+
 namespace quarnel::detail {
 
 namespace {
@@ -120,6 +128,7 @@ void WriteReportFormat(const Corbane::UniString& format, HostError error) {
   const Corbane::UniString mark(" (out of memory)");
   Corbane::UniString marked(format);
   Corbane::UIndex at = 0;
+  reportedOutOfMemory = true;
   while (at < marked.GetLength() && !(marked[at] == u'%' && marked[at + 1] != u'%')) at += marked[at] == u'%' ? 2 : 1;
   if (at < marked.GetLength() && marked[at + 1] != 0)
     marked.Insert(at + 2, mark);
@@ -132,13 +141,13 @@ void WriteReportFormat(const Corbane::UniString& format, HostError error) {
 
 namespace quarnel {
 
-namespace {
-bool outOfMemory = false;
-}  // namespace
-
 void NoteOutOfMemory() noexcept { outOfMemory = true; }
 bool RanOutOfMemory() noexcept { return outOfMemory; }
-void ForgetOutOfMemory() noexcept { outOfMemory = false; }
+bool ReportedOutOfMemory() noexcept { return reportedOutOfMemory; }
+void ForgetOutOfMemory() noexcept {
+  outOfMemory = false;
+  reportedOutOfMemory = false;
+}
 
 void ReportOutOfMemory(const Corbane::UniString& step) noexcept {
   NoteOutOfMemory();

@@ -77,6 +77,8 @@ void WriteReportFormat(const Corbane::UniString& format, HostError error);
 // Whether memory ran out in this run (in the plug-in or in a host call).
 void NoteOutOfMemory() noexcept;
 bool RanOutOfMemory() noexcept;
+// Whether a line with FvErr_OutOfMemory was written in this run.
+bool ReportedOutOfMemory() noexcept;
 void ForgetOutOfMemory() noexcept;  // at the start of a run
 // The line of a step that memory cut short: "STEP: ran out of memory, so the
 // step failed; error code: %d (out of memory)". Marks the run too.

@@ -96,6 +96,11 @@ void RunImport() {
   RunOutcomes outcomes = RunSteps(config);
   ForgetChosenConfiguration();
   outcomes.outOfMemory = RanOutOfMemory();
+  // Memory ran out where no step could say so (a line lost, a file left): the run says it.
+  if (outcomes.outOfMemory && !ReportedOutOfMemory())
+    Report(FvErr_OutOfMemory,
+           "Import IFC+SG Classifications and Properties: memory ran out during the run, so not all of its work may "
+           "be done or said; error code: %d");
   ShowFinalAlert(ChooseFinalAlert(outcomes));
 }
 

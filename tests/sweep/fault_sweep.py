@@ -77,11 +77,18 @@ class Forvane:
                                       saved if os.path.exists(saved) else None)
 
 
+def folder_name(kind, n=0):
+    """The folder of one run: "fail-0000042". Every name has the same length, so that the paths the
+    plug-in makes in the run's folder, and the allocations they take, are alike in every run: the
+    Nth allocation of a faulty run is the plain run's Nth."""
+    return f"{kind}-{n:0{15 - len(kind)}d}"
+
+
 def plain_runs(forvane):
     """The opened project as forvane writes it, the plain run and the calls it makes while loading."""
-    original = forvane.run("original", command=False)
-    loading = forvane.run("loading", "--trace-calls", command=False)
-    plain = forvane.run("plain", "--trace-calls")
+    original = forvane.run(folder_name("original"), command=False)
+    loading = forvane.run(folder_name("loading"), "--trace-calls", command=False)
+    plain = forvane.run(folder_name("plain"), "--trace-calls")
     problems = sweep_checks.problems_of_plain_run(original, plain)
     if problems:
         raise SystemExit("sweep: the plain run is not sound:\n  " + "\n  ".join(problems))
@@ -119,16 +126,16 @@ class AllocationFaults:
 
 def check_one(forvane, n, reference, faults=CallFaults):
     """The runs and problems of failing call (or allocation) N."""
-    failed = forvane.run(f"fail-{n}", *faults.options(n))
+    failed = forvane.run(folder_name("fail", n), *faults.options(n))
     runs, problems = 1, sweep_checks.problems_of_failed_run(failed, n, reference)
     problems += faults.extra_problems(failed, n)
     steps = sweep_checks.undo_steps(failed.events)
     if steps > 0 and failed.status == 0:
-        undone = forvane.run(f"undo-{n}", *faults.options(n), "--undo", str(steps))
+        undone = forvane.run(folder_name("undo", n), *faults.options(n), "--undo", str(steps))
         runs += 1
         problems += sweep_checks.problems_of_undone_run(undone, n, steps, reference)
     if not problems:
-        forvane.forget(f"fail-{n}", f"undo-{n}")
+        forvane.forget(folder_name("fail", n), folder_name("undo", n))
     return runs, problems
 
 
