@@ -185,7 +185,7 @@ std::variant<Invocation, int> ParseCommandLine(int argc, const char* const* argv
                "forvane"};
   app.footer(
       "Exit status: 0 when everything asked was done (whatever the add-ons reported); 1 when --save or --report "
-      "could not be written; 2 for bad usage, a project that does not load, a --run item that does not exist or "
+      "could not be written, or forvane ran out of memory outside the add-ons' commands; 2 for bad usage, a project that does not load, a --run item that does not exist or "
       "too few undo steps; 3 when an add-on does not load.\n"
       "forvane diff BEFORE.json AFTER.json prints what changed between two projects.");
   const AnswerOptions answers = DeclareOptions(app, invocation, raw);
