@@ -73,8 +73,11 @@ FV_HOST_OPERATIONS(QUARNEL_PROXY)
 }  // namespace proxy
 
 // The plug-in's answer for an operation the host left out.
+// A host call that ran out of memory marks the run (Report.hpp).
 HostError OrMissing(const std::optional<HostError>& answer) noexcept {
-  return answer.value_or(FvErr_MissingOperation);
+  const HostError result = answer.value_or(FvErr_MissingOperation);
+  if (result == FvErr_OutOfMemory) NoteOutOfMemory();
+  return result;
 }
 
 }  // namespace
@@ -144,7 +147,10 @@ HostError GetSpecialFolder(Int32 folder, Nostrel::Location& location) {
   return OrMissing(proxy::GetSpecialFolder(folder, &location));
 }
 
-void WriteReport(const UniString& format, HostError value) { proxy::WriteReport(&format, Int32{0}, value); }
+void WriteReport(const UniString& format, HostError value) {
+  // A line the host had no memory for is lost; the run is marked for it.
+  if (proxy::WriteReport(&format, Int32{0}, value) == FvErr_OutOfMemory) NoteOutOfMemory();
+}
 
 HostError InstallMenuHandler(Int16 menuResourceId, MenuHandlerProc handler) {
   return OrMissing(proxy::InstallMenuHandler(menuResourceId, handler));

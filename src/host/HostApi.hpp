@@ -22,6 +22,7 @@
 #include "Corbane/Corbane.hpp"
 #include "Forvane/EntryTable.hpp"
 #include "Nostrel/Nostrel.hpp"
+#include "host/Report.hpp"
 
 namespace quarnel::host {
 
@@ -41,19 +42,28 @@ API_Token Token() noexcept;
 HostError CallUndoableCommand(const UniString& name, UndoableCommandProc body, void* context);
 // The same for any callable returning HostError; it is called exactly once.
 // An exception never unwinds through the host: it fails the command, so the
-// host rolls the step back.
+// host rolls the step back. Running out of memory also writes the step's
+// line (ReportOutOfMemory) and fails the command with FvErr_OutOfMemory.
 template <class Body>
 HostError CallUndoableCommand(const UniString& name, Body& body) {
+  struct Call {
+    const UniString* name;
+    Body* body;
+  } call{&name, &body};
   return CallUndoableCommand(
       name,
       [](void* context) -> HostError {
+        Call& made = *static_cast<Call*>(context);
         try {
-          return (*static_cast<Body*>(context))();
+          return (*made.body)();
+        } catch (const std::bad_alloc&) {
+          ReportOutOfMemory(*made.name);
+          return FvErr_OutOfMemory;
         } catch (...) {
           return FvErr_General;
         }
       },
-      &body);
+      &call);
 }
 
 HostError ImportClassifications(const UniString& xml, Int32 mergeMode, Int32 conflictMode);

@@ -83,6 +83,14 @@ UniString QuotedTexts(const Corbane::Array<UniString>& texts) {
 
 }  // namespace quarnel
 
+namespace quarnel {
+namespace {
+// This run's memory: whether it ran out, and whether a line said so.
+bool outOfMemory = false;
+bool reportedOutOfMemory = false;
+}  // namespace
+}  // namespace quarnel
+
 namespace quarnel::detail {
 
 namespace {
@@ -111,6 +119,51 @@ void AppendPiece(Corbane::UniString& format, const Text& text) {
 
 void AppendPiece(Corbane::UniString& format, const Shown& shown) { AppendLiteral(format, shown.text); }
 
-void WriteReportFormat(const Corbane::UniString& format, HostError error) { host::WriteReport(format, error); }
+void WriteReportFormat(const Corbane::UniString& format, HostError error) {
+  if (error != FvErr_OutOfMemory) {
+    host::WriteReport(format, error);
+    return;
+  }
+  // After the placeholder: the first '%' that is not a doubled one.
+  const Corbane::UniString mark(" (out of memory)");
+  Corbane::UniString marked(format);
+  Corbane::UIndex at = 0;
+  reportedOutOfMemory = true;
+  while (at < marked.GetLength() && !(marked[at] == u'%' && marked[at + 1] != u'%')) at += marked[at] == u'%' ? 2 : 1;
+  if (at < marked.GetLength() && marked[at + 1] != 0)
+    marked.Insert(at + 2, mark);
+  else
+    marked.Append(mark);
+  host::WriteReport(marked, error);
+}
 
 }  // namespace quarnel::detail
+
+namespace quarnel {
+
+void NoteOutOfMemory() noexcept { outOfMemory = true; }
+bool RanOutOfMemory() noexcept { return outOfMemory; }
+bool ReportedOutOfMemory() noexcept { return reportedOutOfMemory; }
+void ForgetOutOfMemory() noexcept {
+  outOfMemory = false;
+  reportedOutOfMemory = false;
+}
+
+void ReportOutOfMemory(const Corbane::UniString& step) noexcept {
+  NoteOutOfMemory();
+  try {
+    Report(FvErr_OutOfMemory, Name(step), ": ran out of memory, so the step failed; error code: %d");
+  } catch (...) {
+    // Report lets nothing but a lack of memory out, and marks that itself.
+  }
+}
+
+void ReportOutOfMemory(const char* step) noexcept {
+  try {
+    ReportOutOfMemory(Corbane::UniString(step));
+  } catch (...) {
+    NoteOutOfMemory();  // not even the step's name could be made
+  }
+}
+
+}  // namespace quarnel

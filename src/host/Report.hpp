@@ -17,8 +17,16 @@
 // line end \n or \r, a tab \t, any other control or formatting character
 // \xHH or \uHHHH. A name (a group, a property, an option, an element guid
 // text, a path) also has each double quote written \", as has a quoted value.
+//
+// A line with the error FvErr_OutOfMemory has " (out of memory)" after its
+// error code (or at its end). A
+// line that cannot be written for want of memory is not written, and the run
+// is marked as having run out of memory (RanOutOfMemory), as it is by any
+// host call that answers FvErr_OutOfMemory: such a run ends with the failure
+// alert.
 #pragma once
 
+#include <new>
 #include <utility>
 
 #include "Corbane/Array.hpp"
@@ -66,6 +74,17 @@ void AppendPiece(Corbane::UniString& format, const Shown& shown);
 void WriteReportFormat(const Corbane::UniString& format, HostError error);
 }  // namespace detail
 
+// Whether memory ran out in this run (in the plug-in or in a host call).
+void NoteOutOfMemory() noexcept;
+bool RanOutOfMemory() noexcept;
+// Whether a line with FvErr_OutOfMemory was written in this run.
+bool ReportedOutOfMemory() noexcept;
+void ForgetOutOfMemory() noexcept;  // at the start of a run
+// The line of a step that memory cut short: "STEP: ran out of memory, so the
+// step failed; error code: %d (out of memory)". Marks the run too.
+void ReportOutOfMemory(const char* step) noexcept;
+void ReportOutOfMemory(const Corbane::UniString& step) noexcept;
+
 // The format text of a line (exposed for tests).
 template <class... Pieces>
 Corbane::UniString ReportFormat(const Pieces&... pieces) {
@@ -77,7 +96,11 @@ Corbane::UniString ReportFormat(const Pieces&... pieces) {
 // Writes one line with `error` as its one value.
 template <class... Pieces>
 void Report(HostError error, const Pieces&... pieces) {
-  detail::WriteReportFormat(ReportFormat(pieces...), error);
+  try {
+    detail::WriteReportFormat(ReportFormat(pieces...), error);
+  } catch (const std::bad_alloc&) {
+    NoteOutOfMemory();
+  }
 }
 
 }  // namespace quarnel

@@ -80,7 +80,8 @@ const Row* FirstMatchingRow(const Pair& expressions, const Pair& values) noexcep
 
 FinalAlert ChooseFinalAlert(const RunOutcomes& o) noexcept {
   // A cancelled command does nothing, and says nothing.
-  if (o.configuration == ConfigurationChoice::Cancelled) return {AlertChoice::None};
+  if (o.configuration == ConfigurationChoice::Cancelled && !o.outOfMemory) return {AlertChoice::None};
+  if (o.outOfMemory) return {AlertChoice::Failure};
   if (o.configuration == ConfigurationChoice::Refused) return {AlertChoice::Failure};
   const Outcome D = o.deleteProperties;
   const Outcome I = o.importSchema;

@@ -17,6 +17,9 @@ struct RunOutcomes {
   Outcome importSchema = Outcome::NotRun;          // I
   Outcome importExpressions = Outcome::NotRun;     // X
   Outcome importPropertyValues = Outcome::NotRun;  // V
+  // Memory ran out somewhere in the run: whatever the steps did, it ends
+  // with the failure alert.
+  bool outOfMemory = false;
 };
 
 enum class AlertChoice { None, Success, PartialSuccess, Failure };

@@ -17,10 +17,17 @@ Outcome Config::deleteProperties() {
     ran = true;
     return deletePropertiesBody();
   };
-  const HostError result = host::CallUndoableCommand(Corbane::UniString("Delete Property Groups"), body);
+  HostError result = FvErr_NoError;
+  try {
+    result = host::CallUndoableCommand(Corbane::UniString("Delete Property Groups"), body);
+  } catch (const std::bad_alloc&) {  // no memory for the command's name: it never ran
+    result = FvErr_OutOfMemory;
+  }
   // A body that ran has written its own line for a failure; a command the
   // host did not run has no other line to send the user to.
   if (result != FvErr_NoError && !ran) Report(result, "Delete Property Groups: Failed with error code: %d");
+  // Out of memory, the host rolled the command back: no group was deleted.
+  if (result == FvErr_OutOfMemory) deletePropertiesStatus = Outcome::Failed;
   return DeletePropertiesOutcome(result, deletePropertiesStatus);
 }
 

@@ -35,16 +35,32 @@ void ReportTheWayBack() {
          Name(dataFileLocation.ToDisplayText()));
 }
 
+// A step outside an undoable command that memory cut short fails, with its
+// line; what it answers then is `failed`.
+template <class Step, class Result>
+Result OrOutOfMemory(const char* stepName, Step step, Result failed) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory(stepName);
+    return failed;
+  }
+}
+
 // The configuration is in hand before anything changes, and nothing is
 // deleted that steps 1 and 2 did not save. Steps 1 to 3 run in order; the
 // later ones only when what they build on worked.
 RunOutcomes RunSteps(Config& config) {
   RunOutcomes o;
-  o.configuration = config.chooseConfiguration();
+  o.configuration = OrOutOfMemory("Import IFC+SG Classifications and Properties",
+                                  [&] { return config.chooseConfiguration(); }, ConfigurationChoice::Refused);
   if (o.configuration != ConfigurationChoice::Read) return o;
-  o.exportExpressions = config.exportExpressions();
-  o.exportPropertyValues = config.exportPropertyValues();
-  if (!Worked(o.exportExpressions) || !Worked(o.exportPropertyValues)) {
+  o.exportExpressions = OrOutOfMemory("Export Expressions", [&] { return config.exportExpressions(); }, Outcome::Failed);
+  o.exportPropertyValues =
+      OrOutOfMemory("Export Property Values", [&] { return config.exportPropertyValues(); }, Outcome::Failed);
+  // An export that memory cut short, even where it went on past the miss,
+  // did not save all there is: nothing is deleted then either.
+  if (!Worked(o.exportExpressions) || !Worked(o.exportPropertyValues) || RanOutOfMemory()) {
     Report(FvErr_NoError,
            "Import IFC+SG Classifications and Properties: nothing was deleted, since what the IFC property groups "
            "hold could not be saved first; the project is left as it was");
@@ -71,13 +87,20 @@ RunOutcomes RunSteps(Config& config) {
 
 void RunImport() {
   ResetRunStatus();
+  ForgetOutOfMemory();
   // The configuration's text is the run's alone, however the run ends.
   struct ForgetsTheConfiguration {
     ~ForgetsTheConfiguration() { ForgetChosenConfiguration(); }
   } forgets;
   Config config;
-  const RunOutcomes outcomes = RunSteps(config);
+  RunOutcomes outcomes = RunSteps(config);
   ForgetChosenConfiguration();
+  outcomes.outOfMemory = RanOutOfMemory();
+  // Memory ran out where no step could say so (a line lost, a file left): the run says it.
+  if (outcomes.outOfMemory && !ReportedOutOfMemory())
+    Report(FvErr_OutOfMemory,
+           "Import IFC+SG Classifications and Properties: memory ran out during the run, so not all of its work may "
+           "be done or said; error code: %d");
   ShowFinalAlert(ChooseFinalAlert(outcomes));
 }
 
@@ -85,13 +108,16 @@ void RunGuarded(void (*run)()) noexcept {
   // The host's thread must never see an exception of ours. A run that ends
   // this way did not do all its work, and the user is told so; the steps it
   // finished stay as undo steps.
+  HostError error = FvErr_General;
   try {
     run();
     return;
+  } catch (const std::bad_alloc&) {
+    error = FvErr_OutOfMemory;
   } catch (...) {
   }
   try {
-    Report(FvErr_General, "Import IFC+SG Classifications and Properties: Failed with error code: %d");
+    Report(error, "Import IFC+SG Classifications and Properties: Failed with error code: %d");
     ShowFinalAlert({AlertChoice::Failure});
   } catch (...) {
   }

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Corbane/Debug.hpp"
 #include "Forvane/EntryTable.hpp"
@@ -68,15 +69,28 @@ std::int32_t DescribeAddOn(API_AddOnEnvironment* environment) {
   }
 }
 
+// Nothing thrown gets out of an entry: running out of memory answers FvErr_OutOfMemory.
 HostError RegisterAddOn(std::intptr_t /*hostValue*/) {
   if (!IsReady()) return FvErr_General;
-  return quarnel::host::RegisterMenu(quarnel::ImportMenuResourceId, 0, 0, 0);
+  try {
+    return quarnel::host::RegisterMenu(quarnel::ImportMenuResourceId, 0, 0, 0);
+  } catch (const std::bad_alloc&) {
+    return FvErr_OutOfMemory;
+  } catch (...) {
+    return FvErr_General;
+  }
 }
 
 HostError StartAddOn(API_Token token) {
   if (!IsReady()) return FvErr_General;
   quarnel::host::SetToken(token);
-  return quarnel::host::InstallMenuHandler(quarnel::ImportMenuResourceId, &quarnel::HandleMenuCommand);
+  try {
+    return quarnel::host::InstallMenuHandler(quarnel::ImportMenuResourceId, &quarnel::HandleMenuCommand);
+  } catch (const std::bad_alloc&) {
+    return FvErr_OutOfMemory;
+  } catch (...) {
+    return FvErr_General;
+  }
 }
 
 HostError ReleaseAddOn() {
@@ -94,9 +108,14 @@ void CloseResourceModule() noexcept {
   resourceModule = Vexmire::NoModule;
 }
 
-__attribute__((constructor)) void LoadAddOnLibrary() {
+// Without memory for the resource module the add-on has no texts; DescribeAddOn then declines.
+__attribute__((constructor)) void LoadAddOnLibrary() noexcept {
   RememberModuleFileName();
-  resourceModule = VexmireInitModuleImageCache(reinterpret_cast<const void*>(&LoadAddOnLibrary));
+  try {
+    resourceModule = VexmireInitModuleImageCache(reinterpret_cast<const void*>(&LoadAddOnLibrary));
+  } catch (...) {
+    resourceModule = Vexmire::NoModule;
+  }
 }
 
 __attribute__((destructor)) void UnloadAddOnLibrary() {

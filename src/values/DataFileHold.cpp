@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/Report.hpp"
 #include "values/DataFile.hpp"
 
 namespace quarnel {
@@ -117,7 +118,9 @@ void DiscardDataFile() noexcept {
     if (IdentityAt(PathText(dataFileLocation).Get()) == dataFileHold.Written())
       Nostrel::FileSystem::Delete(dataFileLocation, Nostrel::FileSystem::Fast, Nostrel::FileSystem::Report);
   } catch (...) {
-    // Out of memory for the path: the file stays, and so does nothing else.
+    // Out of memory for the path: the file stays, and so does nothing else;
+    // the run says memory ran out.
+    NoteOutOfMemory();
   }
   dataFileHold.Release();
 }

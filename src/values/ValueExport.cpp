@@ -236,6 +236,7 @@ class LostRows final : public DataFileWriter::LostRecords {
       losses_.Count(group, property, tooLong ? why::tooLong : why::notWritten);
     } catch (...) {
       // Out of memory for the line itself: the step's outcome still says values are missing.
+      NoteOutOfMemory();
     }
   }
 

@@ -128,13 +128,17 @@ TEST(MemoryForeignBlocks, PassABlockOfTheRuntimeToOperatorDelete) {
   EXPECT_FALSE(IsManaged(nullptr));
 }
 
-TEST(MemoryExhaustion, EndsTheProcessWithAMessage) {
+// A block that malloc cannot give is the caller's to handle, and is not booked.
+TEST_F(MemoryAccounts, ABlockMallocCannotGiveThrowsOrAnswersNull) {
 #if defined(__SANITIZE_ADDRESS__)
-  const char* message = "";  // the sanitizer's allocator speaks first
+  GTEST_SKIP() << "the sanitizer's allocator ends the process on a request this large";
 #else
-  const char* message = "out of memory";
+  EXPECT_THROW(Allocate(SIZE_MAX / 2), std::bad_alloc);
+  EXPECT_THROW(AllocateAligned(SIZE_MAX / 2, 64), std::bad_alloc);
+  EXPECT_EQ(TryAllocate(SIZE_MAX / 2), nullptr);
+  EXPECT_EQ(Stats().liveBlocks, 0);
+  EXPECT_EQ(Stats().totalBlocks, 0);
 #endif
-  EXPECT_DEATH(Allocate(SIZE_MAX / 2), message);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ RUN_BY = {
 TOO_LONG = {
     "scripts/sweep.sh": "minutes: fault_sweep_sample runs its program on a sample",
     "scripts/sweep.sh --preset asan": "more than an hour: fault_sweep_sample runs its program on a sample in the asan build",
+    "scripts/sweep.sh --allocations": "a minute: fault_sweep_allocations_sample runs its program on a smaller sample",
+    "scripts/sweep.sh --allocations --all":
+        "most of an hour: fault_sweep_allocations_sample runs its program on a sample",
     "build/fuzz/bin/fuzz_config_import -dict=tests/fuzz/config_import.dict -max_total_time=3600 /tmp/corpus":
         "an hour: scripts/test.sh runs every fuzzer for a minute",
 }

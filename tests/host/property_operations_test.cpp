@@ -331,3 +331,40 @@ TEST(Import, CreatesWhatTheConfigurationHolds) {
 }
 
 }  // namespace
+
+// Every allocation of the call fails in turn: each time the call answers
+// FvErr_OutOfMemory and the project is as it was; then it goes through.
+TEST(OutOfMemory, AnOperationThatCannotAllocateAnswersSoAndChangesNothing) {
+  WallProject p;
+  HostWithAddOn h(p.b.Build());
+  API_PropertyDefinition finish = Record(h, p.finish);
+  finish.possibleEnumValues.Delete(1);  // Tile goes, and the element's Tile value with it
+  finish.name = "Surface";
+  const fvhost::Project before = h.project();
+  HostError result = FvErr_OutOfMemory;
+  int failures = 0;
+  for (std::int64_t n = 1; result == FvErr_OutOfMemory; ++n) {
+    h.InCommand("Change", [&] {
+      API_PropertyDefinition record = finish;
+      Corbane::FailAllocation(n);
+      result = OP(h.host, ChangePropertyDefinition)(h.token, &record);
+      Corbane::FailAllocation(0);
+      if (result == FvErr_OutOfMemory) {
+        ++failures;
+        EXPECT_TRUE(h.project() == before) << "allocation " << n;
+      }
+      return FvErr_NoError;
+    });
+    ASSERT_LT(n, 1000) << "the change never went through";
+  }
+  EXPECT_EQ(result, FvErr_NoError);
+  EXPECT_GT(failures, 0) << "the change allocates nothing the test could fail";
+  EXPECT_EQ(h.project().definitions[2].name, "Surface");
+  EXPECT_EQ(h.project().elements[0]->values.size(), 3u);
+
+  Corbane::UniString line("a line");
+  Corbane::FailAllocation(1);
+  EXPECT_EQ(OP(h.host, WriteReport)(h.token, &line, 0), FvErr_OutOfMemory);
+  Corbane::FailAllocation(0);
+  EXPECT_TRUE(h.host.ReportLines().empty());
+}

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The fault sweep: fails each host call of a whole run of the command in turn.
+"""The fault sweep: fails each host call (or each allocation) of a whole run of the command in turn.
 
 A plain run of the command on the mid-size example, traced, counts the host
 calls C that the plug-in makes from its loading to its unloading. Then, for
@@ -13,6 +13,13 @@ runs the command with the Nth call failing, and the sweep checks:
 - when the run still ends with the success alert, every expression, option
   set, default and element value of the IFC groups is as the plain run has it.
 
+With --allocations it fails allocations instead: the plain run counts the
+blocks A that the run asks of the memory manager from the start of the command
+to the plug-in's unload, and each chosen N of 1..A runs with
+--fail-allocation N. The checks are the same, and also: the transcript records
+the injected failure, and a run whose Session Report says that memory ran out
+ends with the failure alert.
+
 It ends with "sweep: R runs, F failures" and status 1 when anything failed.
 """
 import argparse
@@ -22,6 +29,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -69,11 +77,18 @@ class Forvane:
                                       saved if os.path.exists(saved) else None)
 
 
+def folder_name(kind, n=0):
+    """The folder of one run: "fail-0000042". Every name has the same length, so that the paths the
+    plug-in makes in the run's folder, and the allocations they take, are alike in every run: the
+    Nth allocation of a faulty run is the plain run's Nth."""
+    return f"{kind}-{n:0{15 - len(kind)}d}"
+
+
 def plain_runs(forvane):
     """The opened project as forvane writes it, the plain run and the calls it makes while loading."""
-    original = forvane.run("original", command=False)
-    loading = forvane.run("loading", "--trace-calls", command=False)
-    plain = forvane.run("plain", "--trace-calls")
+    original = forvane.run(folder_name("original"), command=False)
+    loading = forvane.run(folder_name("loading"), "--trace-calls", command=False)
+    plain = forvane.run(folder_name("plain"), "--trace-calls")
     problems = sweep_checks.problems_of_plain_run(original, plain)
     if problems:
         raise SystemExit("sweep: the plain run is not sound:\n  " + "\n  ".join(problems))
@@ -83,38 +98,69 @@ def plain_runs(forvane):
     return original, plain, load_calls
 
 
-def check_one(forvane, n, reference):
-    """The runs and problems of failing call N."""
-    failed = forvane.run(f"fail-{n}", "--fail-call", f"{n}=General")
+class CallFaults:
+    """Fails host call N."""
+    what = "host calls"
+
+    @staticmethod
+    def options(n):
+        return ["--fail-call", f"{n}=General"]
+
+    @staticmethod
+    def extra_problems(run, n):
+        return []
+
+
+class AllocationFaults:
+    """Fails allocation N, counted from the start of the command."""
+    what = "allocations"
+
+    @staticmethod
+    def options(n):
+        return ["--fail-allocation", str(n)]
+
+    @staticmethod
+    def extra_problems(run, n):
+        return sweep_checks.out_of_memory_problems(run, n) if run.status == 0 else []
+
+
+def check_one(forvane, n, reference, faults=CallFaults):
+    """The runs and problems of failing call (or allocation) N."""
+    failed = forvane.run(folder_name("fail", n), *faults.options(n))
     runs, problems = 1, sweep_checks.problems_of_failed_run(failed, n, reference)
+    problems += faults.extra_problems(failed, n)
     steps = sweep_checks.undo_steps(failed.events)
     if steps > 0 and failed.status == 0:
-        undone = forvane.run(f"undo-{n}", "--fail-call", f"{n}=General", "--undo", str(steps))
+        undone = forvane.run(folder_name("undo", n), *faults.options(n), "--undo", str(steps))
         runs += 1
         problems += sweep_checks.problems_of_undone_run(undone, n, steps, reference)
     if not problems:
-        forvane.forget(f"fail-{n}", f"undo-{n}")
+        forvane.forget(folder_name("fail", n), folder_name("undo", n))
     return runs, problems
 
 
-def sweep(forvane, numbers, reference, jobs):
+def sweep(forvane, numbers, reference, jobs, faults=CallFaults):
     runs, failures = 0, 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        outcomes = pool.map(lambda n: (n, check_one(forvane, n, reference)), numbers)
+        outcomes = pool.map(lambda n: (n, check_one(forvane, n, reference, faults)), numbers)
         for n, (made, problems) in outcomes:
             runs += made
             if problems:
                 failures += 1
-                print(f"--fail-call {n}=General:\n  " + "\n  ".join(problems), flush=True)
+                print(" ".join(faults.options(n)) + ":\n  " + "\n  ".join(problems), flush=True)
     return runs, failures
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--forvane", required=True, help="the forvane executable of a build or an install")
-    parser.add_argument("--all", action="store_true", help="every call, not a sample")
-    parser.add_argument("--sample", type=int, default=40, help="about how many calls to fail without --all")
-    parser.add_argument("--calls", metavar="FIRST:LAST", help="only these calls (a sweep in parts)")
+    parser.add_argument("--allocations", action="store_true",
+                        help="fail allocations of the memory manager instead of host calls")
+    parser.add_argument("--all", action="store_true", help="every call (or allocation), not a sample")
+    parser.add_argument("--sample", type=int, default=40,
+                        help="about how many calls (or allocations) to fail without --all")
+    parser.add_argument("--calls", metavar="FIRST:LAST",
+                        help="only these calls (or allocations, with --allocations): a sweep in parts")
     parser.add_argument("--jobs", type=int, default=1, help="runs at once")
     parser.add_argument("--work", help="where to put the runs (default: a temporary folder, removed);"
                         " the runs of a failing call are kept there")
@@ -129,15 +175,24 @@ def main():
         forvane = Forvane(os.path.abspath(args.forvane), project, config, work, args.keep)
 
         original, plain, load_calls = plain_runs(forvane)
-        trace = sweep_checks.calls(plain.events)
-        phases = sweep_checks.phases(trace, load_calls)
-        numbers = list(range(1, len(trace) + 1)) if args.all else sweep_checks.sample(trace, phases, args.sample)
+        if args.allocations:
+            faults, count = AllocationFaults, sweep_checks.allocations(plain.events)
+            numbers = list(range(1, count + 1)) if args.all else sweep_checks.allocation_sample(count, args.sample)
+            # Allocations are counted from the start of the command: none is the loading's.
+            reference = sweep_checks.Reference(original, plain, 0)
+        else:
+            trace = sweep_checks.calls(plain.events)
+            faults, count = CallFaults, len(trace)
+            phases = sweep_checks.phases(trace, load_calls)
+            numbers = list(range(1, count + 1)) if args.all else sweep_checks.sample(trace, phases, args.sample)
+            reference = sweep_checks.Reference(original, plain, load_calls)
         if args.calls:
             first, last = (int(end) for end in args.calls.split(":"))
             numbers = [n for n in numbers if first <= n <= last]
-        print(f"sweep: the plain run makes {len(trace)} host calls; failing {len(numbers)} of them", flush=True)
-        reference = sweep_checks.Reference(original, plain, load_calls)
-        runs, failures = sweep(forvane, numbers, reference, max(1, args.jobs))
+        print(f"sweep: the plain run makes {count} {faults.what}; failing {len(numbers)} of them", flush=True)
+        started = time.monotonic()
+        runs, failures = sweep(forvane, numbers, reference, max(1, args.jobs), faults)
+        print(f"sweep: the faulty runs took {time.monotonic() - started:.0f} s", flush=True)
     runs += 3
     print(f"sweep: {runs} runs, {failures} failures")
     return 1 if failures else 0

@@ -51,6 +51,18 @@ def undo_steps(events):
     return sum(1 for event in events if event.get("event") == "command" and event.get("undoStep") is True)
 
 
+def allocations(events):
+    """The blocks the run asked of the memory manager from the start of the command, by the last
+    memory event that counts them (the plug-in's, at its unload)."""
+    counted = [event.get("allocations") for event in events
+               if event.get("event") == "memory" and event.get("allocations") is not None]
+    return counted[-1] if counted else 0
+
+
+def allocation_failures(events):
+    return [event for event in events if event.get("event") == "allocationFailure"]
+
+
 def alert_titles(events):
     return [event.get("title") for event in events if event.get("event") == "alert"]
 
@@ -76,6 +88,17 @@ def phases(trace, load_calls):
             result.append((name, first, last))
             first = last + 1
     return result
+
+
+def allocation_sample(count, size):
+    """About SIZE allocation numbers spread evenly over 1..COUNT, the first ten and the last ten
+    among them (the run's start and its end, where the steps hand over)."""
+    if count < 1:
+        return []
+    chosen = set(range(1, min(count, 10) + 1)) | set(range(max(1, count - 9), count + 1))
+    spread = max(1, size - len(chosen))
+    chosen.update(1 + (i * (count - 1)) // spread for i in range(spread + 1))
+    return sorted(chosen)
 
 
 def sample(trace, phase_list, size):
@@ -221,6 +244,21 @@ def problems_of_failed_run(run, n, reference):
     if SUCCESS_TITLE in alert_titles(run.events):
         problems += [f"success alert, yet {d}" for d in content_differences(reference.plain.saved, run.saved)]
     return problems + lost_group_problems(run, reference) + ending_alert_problems(run.events)
+
+
+def out_of_memory_problems(run, n):
+    """A run whose Nth allocation failed must say so in the transcript, and may not end with the
+    success alert when the plug-in's own step was cut short (its line says it ran out of memory)."""
+    failures = allocation_failures(run.events)
+    if not failures:
+        return [f"no allocationFailure event for allocation {n}"]
+    problems = []
+    if failures[0].get("number") != n:
+        problems.append(f"the allocationFailure event names allocation {failures[0].get('number')}, not {n}")
+    reported = any("(out of memory)" in event.get("text", "") for event in run.events if event.get("event") == "report")
+    if reported and FAILURE_TITLE not in alert_titles(run.events):
+        problems.append(f"a line says memory ran out, yet the alerts were {alert_titles(run.events)}")
+    return problems
 
 
 def problems_of_undone_run(run, n, steps, reference):

@@ -138,6 +138,36 @@ class WhatCountsAsAFault(Files):
         self.assertTrue(checks.problems_of_undone_run(run(events=undone, saved=original), 9, 2, reference))
 
 
+class WhichAllocationsFail(unittest.TestCase):
+    def test_the_count_is_the_last_memory_event_that_gives_one(self):
+        events = [memory(3), dict(memory(3), allocations=50), dict(memory(0), allocations=61)]
+        self.assertEqual(checks.allocations(events), 61)
+        self.assertEqual(checks.allocations([memory(0)]), 0)
+
+    def test_sample_holds_both_ends_and_a_spread_within_the_run(self):
+        numbers = checks.allocation_sample(1000, 40)
+        self.assertTrue(set(range(1, 11)) | set(range(991, 1001)) <= set(numbers))
+        self.assertTrue(all(1 <= n <= 1000 for n in numbers))
+        self.assertGreaterEqual(len(numbers), 38)
+        self.assertEqual(checks.allocation_sample(3, 40), [1, 2, 3])
+
+
+class WhatCountsAsAnOutOfMemoryFault(unittest.TestCase):
+    FAILURE = {"event": "allocationFailure", "number": 7, "bytes": 16, "owner": "Quarnel"}
+    MEMORY_LINE = {"event": "report", "text": "Export Expressions: ran out of memory; error code: -1 (out of memory)"}
+
+    def test_the_injected_failure_must_be_recorded_as_asked(self):
+        self.assertTrue(checks.out_of_memory_problems(run(events=[]), 7))
+        self.assertTrue(checks.out_of_memory_problems(run(events=[self.FAILURE]), 8))
+        self.assertFalse(checks.out_of_memory_problems(run(events=[self.FAILURE]), 7))
+
+    def test_a_run_that_says_memory_ran_out_must_end_with_the_failure_alert(self):
+        success = {"event": "alert", "title": "Import Successful!"}
+        failure = {"event": "alert", "title": checks.FAILURE_TITLE}
+        self.assertTrue(checks.out_of_memory_problems(run(events=[self.FAILURE, self.MEMORY_LINE, success]), 7))
+        self.assertFalse(checks.out_of_memory_problems(run(events=[self.FAILURE, self.MEMORY_LINE, failure]), 7))
+
+
 class TheExample(unittest.TestCase):
     def test_the_slice_keeps_the_sorts_of_elements_and_nothing_the_command_cannot_carry(self):
         with open(make_example.default_source(), encoding="utf-8") as file:

@@ -115,7 +115,9 @@ bool strtovalue(const UniChar* text, double& value, Int32 /*mode*/, bool trim) n
   const UniChar* at = span.begin + (*span.begin == u'+' ? 1 : 0);
   auto length = static_cast<std::size_t>(span.end - at);
   char local[128] = {};
-  char* narrow = length < sizeof local ? local : static_cast<char*>(Allocate(length + 1));
+  // Without room for a copy the text cannot be read, and is taken as no number.
+  char* narrow = length < sizeof local ? local : static_cast<char*>(TryAllocate(length + 1));
+  if (narrow == nullptr) return false;
   for (std::size_t i = 0; i < length; ++i) narrow[i] = static_cast<char>(at[i]);
   double parsed = 0;
   auto [stop, error] = std::from_chars(narrow, narrow + length, parsed);

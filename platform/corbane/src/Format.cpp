@@ -263,7 +263,12 @@ class FormatReader {
     }
     auto* large = static_cast<char*>(Allocate(static_cast<std::size_t>(count) + 1));
     std::snprintf(large, static_cast<std::size_t>(count) + 1, cFormat.text, value);
-    AppendNarrow(large, static_cast<std::size_t>(count));
+    try {
+      AppendNarrow(large, static_cast<std::size_t>(count));
+    } catch (...) {
+      Free(large);
+      throw;
+    }
     Free(large);
   }
 

@@ -173,6 +173,12 @@ CStr UniString::ToCStr(UIndex from, UIndex length, CharCode code, Int32 /*errorM
   return result;
 }
 
+std::size_t UniString::MaxEncodedBytes(CharCode code) const noexcept { return Utf::MaxEncodedBytes(length_, code); }
+
+std::size_t UniString::EncodeInto(char* out, CharCode code) const noexcept {
+  return Utf::Encode(GetData(), length_, code, out);
+}
+
 // ---- concatenation and comparison
 
 UniString& UniString::Append(const UniString& other) {

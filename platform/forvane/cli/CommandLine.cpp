@@ -80,6 +80,7 @@ fvhost::HostOptions Invocation::HostOptions() const {
   options.specialFolder = specialFolder;
   options.faults = faults;
   options.callFaults = callFaults;
+  options.failAllocation = failAllocation;
   options.without = without;
   options.traceCalls = traceCalls;
   // The interactive session shows alerts and dialogs itself, fitted to the terminal.
@@ -156,6 +157,12 @@ AnswerOptions DeclareOptions(CLI::App& app, Invocation& invocation, RawRules& ra
   app.add_option("--fail-call", raw.failCall, "make the Nth host operation call of the run fail, whatever it is (repeatable)")
       ->allow_extra_args(false)
       ->type_name("N=ERR");
+  app.add_option("--fail-allocation", invocation.failAllocation,
+                 "make the Nth block asked for of the memory manager fail, as if memory ran out; blocks are counted "
+                 "from the start of the first --run command (loading the project and the add-ons is not counted), "
+                 "those of the add-ons and of the host's records alike")
+      ->check(CLI::PositiveNumber)
+      ->type_name("N");
   app.add_option("--without", invocation.without, "leave OP's slot of the entry table empty (repeatable)")
       ->allow_extra_args(false)
       ->type_name("OP");
@@ -178,7 +185,7 @@ std::variant<Invocation, int> ParseCommandLine(int argc, const char* const* argv
                "forvane"};
   app.footer(
       "Exit status: 0 when everything asked was done (whatever the add-ons reported); 1 when --save or --report "
-      "could not be written; 2 for bad usage, a project that does not load, a --run item that does not exist or "
+      "could not be written, or forvane ran out of memory outside the add-ons' commands; 2 for bad usage, a project that does not load, a --run item that does not exist or "
       "too few undo steps; 3 when an add-on does not load.\n"
       "forvane diff BEFORE.json AFTER.json prints what changed between two projects.");
   const AnswerOptions answers = DeclareOptions(app, invocation, raw);

@@ -32,6 +32,7 @@ struct Invocation {
   std::string specialFolder;
   std::vector<fvhost::FaultRule> faults;
   std::vector<fvhost::CallFault> callFaults;
+  long failAllocation = 0;  // 0: none
   std::vector<std::string> without;
   bool traceCalls = false;
   bool listMenus = false;

@@ -1,6 +1,7 @@
 #include "Interactive.hpp"
 
 #include <cctype>
+#include <new>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -47,7 +48,7 @@ class InteractiveSession {
         QuitAtEndOfInput();
         break;
       }
-      if (const Choice* picked = Pick(*answer, choices)) picked->act();
+      if (const Choice* picked = Pick(*answer, choices)) Act(*picked);
     }
     return ExitDone;
   }
@@ -61,6 +62,15 @@ class InteractiveSession {
     std::string label;
     std::function<void()> act;
   };
+
+  // Every command leaves the project as it was when memory runs out, so the session goes on with it.
+  void Act(const Choice& choice) {
+    try {
+      choice.act();
+    } catch (const std::bad_alloc&) {
+      out_ << "Out of memory: \"" << choice.label << "\" was not done; the project is as it was before it.\n";
+    }
+  }
 
   bool Unsaved() const { return !(host_.project() == saved_); }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <new>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -133,9 +134,15 @@ int RunSession(const Invocation& invocation, const std::string& addOnFolder, std
   host.SetProject(std::move(*project));
 
   int status = ExitAddOnRefused;
-  if (LoadAddOns(host, invocation, addOnFolder, err))
-    status = invocation.interactive ? RunInteractive(host, invocation.project, std::cin, out, SizeOfTerminal(1))
-                                    : Work(host, invocation, out, err);
+  try {
+    if (LoadAddOns(host, invocation, addOnFolder, err))
+      status = invocation.interactive ? RunInteractive(host, invocation.project, std::cin, out, SizeOfTerminal(1))
+                                      : Work(host, invocation, out, err);
+  } catch (const std::bad_alloc&) {
+    // Each step that ran left the project whole; what was still to do is not done.
+    err << "forvane: out of memory: the rest of what was asked was not done, and nothing was saved\n";
+    status = ExitWriteFailed;
+  }
   host.UnloadAddOns();
 
   if (!invocation.report.empty() && !WriteReportFile(host.ReportLines(), invocation.report)) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "CommandLine.hpp"
 #include "Interactive.hpp"
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
     const int status = fvcli::RunSession(invocation, fvcli::InstalledAddOnFolder(), std::cout, std::cerr);
     std::cout.flush();
     return status;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "forvane: out of memory; nothing more was done\n";
+    return fvcli::ExitWriteFailed;
   } catch (const std::exception& e) {
     std::cerr << "forvane: " << e.what() << "\n";
     return fvcli::ExitWriteFailed;

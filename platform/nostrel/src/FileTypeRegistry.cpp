@@ -42,7 +42,14 @@ void Destroy(FileType* type) {
 
 FileTypeId Add(const FileTypeManager* owner, const FileType& type) {
   if (table.size == table.capacity) Grow();
-  auto* copy = new (Corbane::Allocate(sizeof(FileType))) FileType(type);
+  void* block = Corbane::Allocate(sizeof(FileType));
+  FileType* copy = nullptr;
+  try {
+    copy = new (block) FileType(type);
+  } catch (...) {
+    Corbane::Free(block);
+    throw;
+  }
   const FileTypeId id = ++table.lastId;
   table.entries[table.size++] = Entry{id, owner, copy};
   return id;

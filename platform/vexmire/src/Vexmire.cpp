@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <new>
+
 #include "ByteSource.hpp"
 #include "Corbane/Memory.hpp"
 #include "ElfSection.hpp"
@@ -13,9 +15,11 @@ using vexmire_image::ImageEntry;
 
 namespace {
 
-// The section's bytes in a Corbane block, or null when they cannot all be read.
+// The section's bytes in a Corbane block, or null when they cannot all be
+// read or there is no memory for them.
 std::uint8_t* ReadSection(const vexmire_image::ByteSource& file, const vexmire_image::SectionPlace& place) {
-  auto* image = static_cast<std::uint8_t*>(Corbane::Allocate(place.size == 0 ? 1 : place.size));
+  auto* image = static_cast<std::uint8_t*>(Corbane::TryAllocate(place.size == 0 ? 1 : place.size));
+  if (image == nullptr) return nullptr;
   if (file.ReadAt(place.offset, image, place.size)) return image;
   Corbane::Free(image);
   return nullptr;
@@ -55,7 +59,12 @@ Vexmire::ModuleHandle VexmireOpenModuleFile(const char* path) {
     Corbane::Free(image);
     return Vexmire::NoModule;
   }
-  return vexmire_runtime::AddModule(image, static_cast<std::uint32_t>(place.size), view);
+  try {
+    return vexmire_runtime::AddModule(image, static_cast<std::uint32_t>(place.size), view);
+  } catch (const std::bad_alloc&) {  // no room in the table of modules: the module is not opened
+    Corbane::Free(image);
+    return Vexmire::NoModule;
+  }
 }
 
 bool VexmireGetIndString_ParamAdapter(const char* /*sourceFile*/, Vexmire::Int32 /*sourceLine*/, Corbane::UniString* target,

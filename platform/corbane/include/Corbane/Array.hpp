@@ -1,4 +1,7 @@
 // Array<T>: a dynamic array whose storage comes from the Corbane memory manager.
+//
+// An allocation that fails (std::bad_alloc) leaves the array as it was, with
+// one exception said at the copy assignment; nothing it holds is leaked.
 #pragma once
 
 #include <cstring>
@@ -17,10 +20,22 @@ class Array {
  public:
   Array() noexcept = default;
   Array(std::initializer_list<T> items) {
-    Reserve(static_cast<UIndex>(items.size()));
-    for (const T& item : items) Push(item);
+    try {
+      Reserve(static_cast<UIndex>(items.size()));
+      for (const T& item : items) Push(item);
+    } catch (...) {
+      Release();
+      throw;
+    }
   }
-  Array(const Array& other) { CopyFrom(other); }
+  Array(const Array& other) {
+    try {
+      CopyFrom(other);
+    } catch (...) {
+      Release();
+      throw;
+    }
+  }
   Array(Array&& other) noexcept
       : data_(std::exchange(other.data_, nullptr)),
         size_(std::exchange(other.size_, 0)),
@@ -28,21 +43,27 @@ class Array {
   // As a standard vector does: when the block is large enough, the items
   // there are assigned and the block kept, so that an array assigned over and
   // over (and its items' own storage) allocates nothing once it has grown.
+  // Should copying an item fail there, the array is left empty (its items
+  // are then partly assigned); otherwise a failed copy leaves it as it was.
   Array& operator=(const Array& other) {
     if (this == &other) return *this;
     if constexpr (std::is_copy_assignable_v<T>) {
       if (other.size_ <= capacity_) {
-        const UIndex common = size_ < other.size_ ? size_ : other.size_;
-        for (UIndex i = 0; i < common; ++i) data_[i] = other.data_[i];
-        for (UIndex i = common; i < other.size_; ++i) new (data_ + i) T(other.data_[i]);
-        for (UIndex i = other.size_; i < size_; ++i) data_[i].~T();
-        size_ = other.size_;
+        try {
+          const UIndex common = size_ < other.size_ ? size_ : other.size_;
+          for (UIndex i = 0; i < common; ++i) data_[i] = other.data_[i];
+          for (UIndex i = other.size_; i < size_; ++i) data_[i].~T();
+          if (size_ > other.size_) size_ = other.size_;
+          for (; size_ < other.size_; ++size_) new (data_ + size_) T(other.data_[size_]);
+        } catch (...) {
+          Release();
+          throw;
+        }
         return *this;
       }
     }
-    Clear();
-    CopyFrom(other);
-    return *this;
+    Array copy(other);
+    return *this = std::move(copy);
   }
   Array& operator=(Array&& other) noexcept {
     if (this != &other) {
@@ -130,10 +151,10 @@ class Array {
   bool operator!=(const Array& other) const { return !(*this == other); }
 
  private:
+  // Into an empty array; on a failure the items copied so far stay, for the caller to release.
   void CopyFrom(const Array& other) {
     Reserve(other.size_);
-    for (UIndex i = 0; i < other.size_; ++i) new (data_ + i) T(other.data_[i]);
-    size_ = other.size_;
+    for (; size_ < other.size_; ++size_) new (data_ + size_) T(other.data_[size_]);
   }
   void Grow(UIndex needed) {
     UIndex capacity = capacity_ < 4 ? 4 : capacity_ * 2;

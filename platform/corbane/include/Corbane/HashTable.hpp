@@ -3,7 +3,8 @@
 // operator==; HashBytes serves a key that is a run of bytes. `Add` adds only
 // when the key is absent and says whether it did. A table that is filled and
 // emptied over and over can keep its storage from one filling to the next:
-// see RemoveAllKeepingStorage and AddFilled.
+// see RemoveAllKeepingStorage and AddFilled. An allocation that fails
+// (std::bad_alloc) leaves the table as it was and leaks nothing.
 #pragma once
 
 #include <cstddef>
@@ -45,12 +46,17 @@ class HashTable {
  public:
   HashTable() noexcept = default;
   HashTable(const HashTable& other) {
-    other.ForEach([this](const K& k, const V& v) { Add(k, v); });
+    try {
+      other.ForEach([this](const K& k, const V& v) { Add(k, v); });
+    } catch (...) {
+      Clear();
+      throw;
+    }
   }
   HashTable& operator=(const HashTable& other) {
     if (this != &other) {
-      Clear();
-      other.ForEach([this](const K& k, const V& v) { Add(k, v); });
+      HashTable copy(other);
+      *this = std::move(copy);
     }
     return *this;
   }

@@ -27,10 +27,14 @@ struct MemoryStats {
   std::int64_t totalBlocks = 0;  // blocks allocated over the owner's life
 };
 
-// Returns a block of at least `size` bytes aligned for any fundamental type.
-// Never returns null: running out of memory ends the process with a message.
+// Returns a block of at least `size` bytes aligned for any fundamental type
+// (or for `alignment`). A block that cannot be made throws std::bad_alloc and
+// leaves the books as they were; nothing ends the process.
 void* Allocate(std::size_t size);
 void* AllocateAligned(std::size_t size, std::size_t alignment);
+// The same, answering null instead of throwing (for callers that must not throw).
+void* TryAllocate(std::size_t size) noexcept;
+void* TryAllocateAligned(std::size_t size, std::size_t alignment) noexcept;
 void Free(void* block) noexcept;
 // True when `block` is a live block of this manager.
 bool IsManaged(const void* block) noexcept;
@@ -43,6 +47,20 @@ void SetCurrentOwner(OwnerId owner) noexcept;
 MemoryStats OwnerStats(OwnerId owner);
 // Sets the owner's peak to its current live bytes (to measure one phase).
 void ResetPeak(OwnerId owner);
+
+// Every allocation asked for of the manager (by any of the four forms above,
+// made or not) is counted, from the start of the process.
+std::int64_t AllocationCount() noexcept;
+// Fault injection: the `nth` allocation asked for from now on (1: the next)
+// fails as if memory had run out; 0 or less takes back a failure not yet
+// made. Only one failure is pending at a time.
+void FailAllocation(std::int64_t nth) noexcept;
+struct InjectedFailure {
+  std::int64_t number = 0;  // by AllocationCount; 0: no failure injected since FailAllocation
+  std::size_t size = 0;     // the bytes asked for
+  OwnerId owner = HostOwner;
+};
+InjectedFailure LastInjectedFailure() noexcept;
 
 // Makes `owner` current for the life of the scope.
 class OwnerScope {

@@ -59,6 +59,11 @@ class UniString {
   // Narrow text of the characters [from, from + length) in `code`.
   // errorMode 0: a character the code cannot hold becomes '?'.
   CStr ToCStr(UIndex from = 0, UIndex length = MaxUIndex, CharCode code = CC_Default, Int32 errorMode = 0) const;
+  // The same text for a caller's own storage, which allocates nothing here:
+  // at most MaxEncodedBytes bytes, written by EncodeInto (no zero added),
+  // which answers how many it wrote.
+  std::size_t MaxEncodedBytes(CharCode code = CC_Default) const noexcept;
+  std::size_t EncodeInto(char* out, CharCode code = CC_Default) const noexcept;
 
   UniString& Append(const UniString& other);
   UniString& Append(UniChar c);

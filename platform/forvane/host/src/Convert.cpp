@@ -10,9 +10,11 @@ Corbane::UniString ToUni(const std::string& text) {
   return Corbane::UniString(text.data(), static_cast<Corbane::UIndex>(text.size()), Corbane::CC_UTF8);
 }
 
+// Straight into the host's own string: the host's texts take no block of the memory manager.
 std::string ToUtf8(const Corbane::UniString& text) {
-  Corbane::CStr narrow = text.ToCStr();
-  return std::string(narrow.Get(), narrow.GetLength());
+  std::string narrow(text.MaxEncodedBytes(), '\0');
+  narrow.resize(text.EncodeInto(narrow.data()));
+  return narrow;
 }
 
 API_Variant ToApi(const Value& value) {

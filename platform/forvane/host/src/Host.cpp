@@ -132,6 +132,7 @@ Host::Host(HostOptions options) : state_(std::make_unique<internal::HostState>(*
 
 Host::~Host() {
   UnloadAddOns();
+  if (state_->options.failAllocation > 0) Corbane::FailAllocation(0);  // one not yet made is not left for another host
   internal::RemoveDialogResponder(*this);
   auto& hosts = LiveHosts();
   hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());

@@ -60,6 +60,11 @@ class HostState {
   std::string DataFolder() const;
   // Writes a memory event for the add-on's owner.
   void WriteMemoryEvent(int addOn);
+  // From the start of the first menu command, allocations are counted (and
+  // the one that options.failAllocation names fails); idempotent.
+  void StartCountingAllocations();
+  // The allocationFailure event, once, after the injected failure happened.
+  void WriteInjectedAllocationFailure();
 
  private:
   struct UndoStep {
@@ -67,6 +72,7 @@ class HostState {
     Project before;
     Project after;
   };
+  bool MoveStep(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool undo);
   std::vector<UndoStep> undo_;
   std::vector<UndoStep> redo_;
   bool inCommand_ = false;
@@ -74,6 +80,9 @@ class HostState {
   long callCount_ = 0;
   std::vector<long> perOperationCalls_;
   std::vector<bool> wantsSubjects_;  // by operation index
+  bool allocationsCounted_ = false;
+  std::int64_t firstAllocation_ = 0;  // Corbane::AllocationCount() before the first menu command
+  bool injectedFailureWritten_ = false;
 };
 
 // The state of the current host, or null when there is none.

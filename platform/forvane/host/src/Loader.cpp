@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <new>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,22 @@ void CloseLeftoverModules(const std::vector<std::int32_t>& handles) {
   for (std::int32_t handle : handles) ResModuleClosed(handle);
 }
 
+// Runs one entry of an add-on. An add-on must let nothing be thrown out of
+// its entries; should one do so all the same, the host goes on and the entry
+// answers `failed` (FvErr_OutOfMemory for an allocation that failed).
+template <class Call, class Result>
+Result Guarded(const char* what, Call&& call, Result failed, Result outOfMemory) noexcept {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "forvane: an add-on ran out of memory in %s and let it out; the host goes on\n", what);
+    return outOfMemory;
+  } catch (...) {
+    std::fprintf(stderr, "forvane: an add-on let an exception out of %s; the host goes on\n", what);
+    return failed;
+  }
+}
+
 std::string ErrorText(HostError error) {
   const char* name = ErrorName(error);
   const std::string number = Hex(static_cast<std::uint32_t>(error));
@@ -191,7 +208,7 @@ class AddOnLoader {
     std::memset(&entries, 0xFF, sizeof entries);
     {
       auto scope = CallScope();
-      getExports(&entries);
+      Guarded(FvGetExportedFuncAddrsName, [&] { return getExports(&entries), 0; }, 0, 0);
     }
     addOn().entries = entries;
     const int hostVersion = host_.options.hostVersion;
@@ -206,7 +223,8 @@ class AddOnLoader {
     std::int32_t answer = 0;
     {
       auto scope = CallScope();
-      answer = setImports(host_.table.data());
+      answer = Guarded(FvSetImportedFuncAddrsName, [&] { return setImports(host_.table.data()); },
+                       std::int32_t{FvErr_General}, std::int32_t{FvErr_OutOfMemory});
     }
     if (answer != 0)
       return Refuse(LoadFailure::TableRefused, std::string(FvSetImportedFuncAddrsName) + " answered " + std::to_string(answer));
@@ -219,7 +237,8 @@ class AddOnLoader {
     std::int32_t kind = 0;
     {
       auto scope = CallScope();
-      kind = addOn().entries.describeAddOn(&environment);
+      kind = Guarded("DescribeAddOn", [&] { return addOn().entries.describeAddOn(&environment); }, std::int32_t{0},
+                     std::int32_t{0});
     }
     addOn().name = convert::ToUtf8(environment.addOnName);
     addOn().description = convert::ToUtf8(environment.addOnDescription);
@@ -239,7 +258,8 @@ class AddOnLoader {
     HostError result = FvErr_NoError;
     {
       auto scope = CallScope();
-      result = addOn().entries.registerAddOn(0);
+      result = Guarded("RegisterAddOn", [&] { return addOn().entries.registerAddOn(0); }, HostError{FvErr_General},
+                       HostError{FvErr_OutOfMemory});
     }
     if (result != FvErr_NoError) return Refuse(LoadFailure::RegisterFailed, "RegisterAddOn answered " + ErrorText(result));
     for (const Menu& menu : host_.menus) {
@@ -256,7 +276,8 @@ class AddOnLoader {
     HostError result = FvErr_NoError;
     {
       auto scope = CallScope();
-      result = addOn().entries.startAddOn(addOn().token);
+      result = Guarded("StartAddOn", [&] { return addOn().entries.startAddOn(addOn().token); },
+                       HostError{FvErr_General}, HostError{FvErr_OutOfMemory});
     }
     if (result != FvErr_NoError) return Refuse(LoadFailure::StartFailed, "StartAddOn answered " + ErrorText(result));
     addOn().started = true;
@@ -322,11 +343,14 @@ bool Host::RunMenuItem(const std::string& menuSlashItem) {
   params.menuResourceId = static_cast<std::uint16_t>(menu->resourceId);
   params.itemIndex = item->index;
   const MenuHandlerProc handler = menu->handler;  // the handler may register menus and move them
+  state_->StartCountingAllocations();
   {
     AddOnCallScope scope(*state_, addOn, state_->addOns[static_cast<std::size_t>(addOn)].owner);
-    handler(&params);
+    Guarded("its menu handler", [&] { return handler(&params); }, HostError{FvErr_General},
+            HostError{FvErr_OutOfMemory});
   }
   state_->WriteMemoryEvent(addOn);
+  state_->WriteInjectedAllocationFailure();
   return true;
 }
 
@@ -337,7 +361,8 @@ void Host::UnloadAddOns() {
     AddOn& addOn = addOns[static_cast<std::size_t>(index)];
     if (!addOn.started || addOn.entries.releaseAddOn == nullptr) continue;
     AddOnCallScope scope(*state_, index, addOn.owner);
-    addOn.entries.releaseAddOn();
+    Guarded("ReleaseAddOn", [&] { return addOn.entries.releaseAddOn(); }, HostError{FvErr_General},
+            HostError{FvErr_OutOfMemory});
     addOn.started = false;
   }
   // Handlers point into libraries about to be closed.
@@ -354,6 +379,7 @@ void Host::UnloadAddOns() {
     }
     state_->WriteMemoryEvent(index);
   }
+  state_->WriteInjectedAllocationFailure();
   addOns.clear();
 }
 
@@ -364,11 +390,31 @@ void HostState::WriteMemoryEvent(int addOn) {
   const Corbane::OwnerId owner = addOns[static_cast<std::size_t>(addOn)].owner;
   const Corbane::MemoryStats stats = Corbane::OwnerStats(owner);
   const char* name = Corbane::OwnerName(owner);
-  transcript.Add(JsonObject("memory")
-                     .Text("owner", name != nullptr ? name : "")
-                     .Number("liveBlocks", stats.liveBlocks)
-                     .Number("liveBytes", stats.liveBytes)
-                     .Number("peakBytes", stats.peakBytes)
+  JsonObject event("memory");
+  event.Text("owner", name != nullptr ? name : "")
+      .Number("liveBlocks", stats.liveBlocks)
+      .Number("liveBytes", stats.liveBytes)
+      .Number("peakBytes", stats.peakBytes);
+  if (allocationsCounted_) event.Number("allocations", Corbane::AllocationCount() - firstAllocation_);
+  transcript.Add(event.Done());
+}
+
+void HostState::StartCountingAllocations() {
+  if (allocationsCounted_) return;
+  allocationsCounted_ = true;
+  firstAllocation_ = Corbane::AllocationCount();
+  if (options.failAllocation > 0) Corbane::FailAllocation(options.failAllocation);
+}
+
+void HostState::WriteInjectedAllocationFailure() {
+  const Corbane::InjectedFailure failure = Corbane::LastInjectedFailure();
+  if (failure.number == 0 || injectedFailureWritten_) return;
+  injectedFailureWritten_ = true;
+  const char* owner = Corbane::OwnerName(failure.owner);
+  transcript.Add(JsonObject("allocationFailure")
+                     .Number("number", failure.number - firstAllocation_)
+                     .Number("bytes", static_cast<long long>(failure.size))
+                     .Text("owner", owner != nullptr ? owner : "")
                      .Done());
 }
 

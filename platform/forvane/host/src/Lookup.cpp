@@ -361,9 +361,12 @@ void RemoveGroup(Project& project, const Guid& group) {
   if (found == part.groups.end()) return;
   Corbane::OwnerScope hostMemory(Corbane::HostOwner);
   if (!part.removing) {
+    // Made whole before anything changes, so that running out of memory leaves the part as it was.
+    std::vector<bool> groups(part.groupCount, false);
+    std::vector<bool> definitions(part.definitionCount, false);
+    part.removedGroups = std::move(groups);
+    part.removedDefinitions = std::move(definitions);
     part.removing = true;
-    part.removedGroups.assign(part.groupCount, false);
-    part.removedDefinitions.assign(part.definitionCount, false);
   }
   const std::size_t place = found->second;
   part.removedGroups[place] = true;
@@ -402,16 +405,24 @@ void Settle(Project& project) {
   std::unordered_set<Guid, GuidHash> gone;
   for (std::size_t i = 0; i < project.definitions.size(); ++i)
     if (part->removedDefinitions[i]) gone.insert(project.definitions[i].guid);
-  KeepUnmarked(project.groups, part->removedGroups);
-  KeepUnmarked(project.definitions, part->removedDefinitions);
-  // Only the elements that hold a value of a removed definition are copied.
+  // Everything that allocates comes first, so that running out of memory
+  // leaves the project unsettled but whole: the elements that hold a value of
+  // a removed definition are copied without those values, and only they.
   const auto isGone = [&](const ElementValue& v) { return gone.count(v.definition) != 0; };
+  std::vector<std::pair<std::size_t, std::shared_ptr<const fvhost::Element>>> changed;
   if (!gone.empty())
     for (std::size_t i = 0; i < project.elements.size(); ++i) {
       const auto& values = project.elements[i]->values;
-      if (std::any_of(values.begin(), values.end(), isGone)) std::erase_if(project.MutableElement(i).values, isGone);
+      if (std::none_of(values.begin(), values.end(), isGone)) continue;
+      auto copy = std::make_shared<fvhost::Element>(*project.elements[i]);
+      std::erase_if(copy->values, isGone);
+      changed.emplace_back(i, std::move(copy));
     }
-  OwnIndex(project).properties.reset();  // the places have moved: made again when next asked
+  Index& own = OwnIndex(project);
+  KeepUnmarked(project.groups, part->removedGroups);
+  KeepUnmarked(project.definitions, part->removedDefinitions);
+  for (auto& [place, element] : changed) project.elements[place] = std::move(element);
+  own.properties.reset();  // the places have moved: made again when next asked
 }
 
 void DefinitionReplaced(Project& project, std::size_t place, const Guid& groupBefore,

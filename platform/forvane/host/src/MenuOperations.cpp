@@ -121,17 +121,35 @@ HostError WriteReport(API_Token token, const Corbane::UniString* format, std::in
   internal::HostState* host = internal::CurrentState();
   if (host == nullptr) return FvErr_General;
   std::vector<std::string> subjects;
-  if (format) subjects.push_back(convert::ToUtf8(*format));
-  HostError result = host->BeginCall(FvOperation<FvSlot_WriteReport>::name, subjects, token);
-  if (result == FvErr_NoError && format == nullptr) result = FvErr_BadParameter;
-  if (result == FvErr_NoError) {
-    va_list arguments;
-    va_start(arguments, withDialog);
-    Corbane::UniString line = Corbane::UniString::VPrintf(subjects.front().c_str(), arguments);
-    va_end(arguments);
-    host->AddReportLine(convert::ToUtf8(line), withDialog != 0);
+  HostError result = FvErr_NoError;
+  // Not through ThroughGate, for the values that follow: the same catches here.
+  try {
+    if (format) subjects.push_back(convert::ToUtf8(*format));
+    result = host->BeginCall(FvOperation<FvSlot_WriteReport>::name, subjects, token);
+    if (result == FvErr_NoError && format == nullptr) result = FvErr_BadParameter;
+    if (result == FvErr_NoError) {
+      Corbane::UniString line;
+      va_list arguments;
+      va_start(arguments, withDialog);
+      try {
+        line = Corbane::UniString::VPrintf(subjects.front().c_str(), arguments);
+      } catch (...) {
+        va_end(arguments);
+        throw;
+      }
+      va_end(arguments);
+      host->AddReportLine(convert::ToUtf8(line), withDialog != 0);
+    }
+  } catch (const std::bad_alloc&) {
+    result = FvErr_OutOfMemory;
+  } catch (...) {
+    result = FvErr_General;
   }
-  host->EndCall(FvOperation<FvSlot_WriteReport>::name, subjects, result);
+  try {
+    host->EndCall(FvOperation<FvSlot_WriteReport>::name, subjects, result);
+  } catch (...) {
+    // Without memory for the call event the call still answers what it did.
+  }
   return result;
 }
 

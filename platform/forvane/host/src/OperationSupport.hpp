@@ -1,6 +1,7 @@
 // What every operation adapter does around its model work.
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,7 +19,9 @@ namespace fvhost::ops {
 
 // The call gate (HostState::BeginCall), then `work` when the call may go on,
 // then the call event. The operation's name is the list's, by its slot.
-// Nothing thrown inside the host gets out to the add-on: it becomes FvErr_General.
+// Nothing thrown inside the host gets out to the add-on: running out of memory
+// becomes FvErr_OutOfMemory (each operation then leaves the project as it
+// was), anything else FvErr_General.
 // `subjectsOf()` names what the call concerns, for the faults that name a
 // subject and for the call event; it is asked only when one of them needs it,
 // before the work, so that it names things as they were.
@@ -27,19 +30,24 @@ HostError ThroughGate(internal::HostState& host, Subjects&& subjectsOf, API_Toke
                       bool needsToken = true) {
   const char* operation = FvOperation<slot>::name;
   static const int index = internal::OperationIndex(operation);
-  // Deleted groups leave the lists before anything walks them; deletions in a row stay pending.
-  if constexpr (slot != FvSlot_DeletePropertyGroup) lookup::Settle(host.project);
   std::vector<std::string> subjects;
-  if (host.WantsSubjects(index)) subjects = subjectsOf();
-  HostError result = host.BeginCall(index, subjects, token, needsToken);
-  if (result == FvErr_NoError) {
-    try {
-      result = work();
-    } catch (...) {
-      result = FvErr_General;
-    }
+  HostError result = FvErr_NoError;
+  try {
+    // Deleted groups leave the lists before anything walks them; deletions in a row stay pending.
+    if constexpr (slot != FvSlot_DeletePropertyGroup) lookup::Settle(host.project);
+    if (host.WantsSubjects(index)) subjects = subjectsOf();
+    result = host.BeginCall(index, subjects, token, needsToken);
+    if (result == FvErr_NoError) result = work();
+  } catch (const std::bad_alloc&) {
+    result = FvErr_OutOfMemory;
+  } catch (...) {
+    result = FvErr_General;
   }
-  host.EndCall(operation, subjects, result);
+  try {
+    host.EndCall(operation, subjects, result);
+  } catch (...) {
+    // Without memory for the call event the call still answers what it did.
+  }
   return result;
 }
 

@@ -443,10 +443,14 @@ std::optional<Project> LoadProjectFile(const std::string& path, std::string& err
   if (std::filesystem::is_directory(path, ignored)) return Refuse(error, path, "is a folder, not a project file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Refuse(error, path, "cannot open the project file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Refuse(error, path, "cannot read the project file");
-  return ParseProject(text.str(), path, error);
+  try {
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return Refuse(error, path, "cannot read the project file");
+    return ParseProject(text.str(), path, error);
+  } catch (const std::bad_alloc&) {
+    return Refuse(error, path, "not enough memory to read the project");
+  }
 }
 
 }  // namespace fvhost

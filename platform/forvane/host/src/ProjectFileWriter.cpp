@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -272,8 +273,15 @@ void SyncFolder(const std::string& folder) {
 std::string ProjectToJson(const Project& project) { return projectjson::Print(ProjectWriter(project).Write()); }
 
 bool SaveProjectFile(const Project& project, const std::string& path, std::string& error) {
-  const std::string text = ProjectToJson(project);
-  std::string temporary = path + ".saving-XXXXXX";
+  std::string text;
+  std::string temporary;
+  try {
+    text = ProjectToJson(project);
+    temporary = path + ".saving-XXXXXX";
+  } catch (const std::bad_alloc&) {
+    error = "not enough memory to write the project; the file is left as it was";
+    return false;
+  }
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     error = Reason("create a file in", FolderOf(path));

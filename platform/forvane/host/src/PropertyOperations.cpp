@@ -11,16 +11,21 @@ namespace fvhost::ops {
 namespace {
 
 // After a definition changed, element values that no longer fit it are dropped:
-// a value the definition cannot hold is no value of it.
+// a value the definition cannot hold is no value of it. The changed elements
+// are all made before any is put in, so that running out of memory changes none.
 void DropUnfitValues(Project& project, const Definition& definition) {
+  auto unfit = [&](const ElementValue& v) {
+    return v.definition == definition.guid && checks::ValueFits(definition, v.value) != FvErr_NoError;
+  };
+  std::vector<std::pair<std::size_t, std::shared_ptr<const Element>>> changed;
   for (std::size_t i = 0; i < project.elements.size(); ++i) {
     const auto& values = project.elements[i]->values;
-    auto unfit = [&](const ElementValue& v) {
-      return v.definition == definition.guid && checks::ValueFits(definition, v.value) != FvErr_NoError;
-    };
     if (std::none_of(values.begin(), values.end(), unfit)) continue;
-    std::erase_if(project.MutableElement(i).values, unfit);
+    auto copy = std::make_shared<Element>(*project.elements[i]);
+    std::erase_if(copy->values, unfit);
+    changed.emplace_back(i, std::move(copy));
   }
+  for (auto& [place, element] : changed) project.elements[place] = std::move(element);
 }
 
 // Availability ids that name no classification item are not in the record the
@@ -146,6 +151,9 @@ HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* defi
     const API_Guid* guid = definition ? &definition->guid : nullptr;
     if (HostError missing = FindDefinition(host->project, guid, index); missing != FvErr_NoError) return missing;
     Project& project = host->project;
+    // The record handed back is the add-on's, like the one it handed over.
+    const Corbane::OwnerId caller = Corbane::CurrentOwner();
+    API_PropertyDefinition record;
     HostError result = AsHost([&]() -> HostError {
       const Definition& stored = project.definitions[index];
       Definition changed;
@@ -154,12 +162,25 @@ HostError ChangePropertyDefinition(API_Token token, API_PropertyDefinition* defi
       bool mayUnfit = checks::ChangeMayUnfitValues(stored, changed);
       const Guid groupBefore = stored.group;
       const std::vector<std::string> itemsBefore = stored.availableFor;
+      Definition previous = stored;
       project.definitions[index] = std::move(changed);
-      lookup::DefinitionReplaced(project, index, groupBefore, itemsBefore);
-      if (mayUnfit) DropUnfitValues(project, project.definitions[index]);
+      try {
+        lookup::DefinitionReplaced(project, index, groupBefore, itemsBefore);
+        const API_PropertyDefinition& made = lookup::DefinitionRecord(project, index);
+        {
+          Corbane::OwnerScope callerMemory(caller);
+          record = made;
+        }
+        if (mayUnfit) DropUnfitValues(project, project.definitions[index]);
+      } catch (...) {
+        // Out of memory part way: the definition as it was, and an index made again when next asked.
+        project.definitions[index] = std::move(previous);
+        lookup::Forget(project);
+        throw;
+      }
       return FvErr_NoError;
     });
-    if (result == FvErr_NoError) *definition = lookup::DefinitionRecord(project, index);
+    if (result == FvErr_NoError) *definition = std::move(record);
     return result;
   });
 }

@@ -5,6 +5,7 @@
 // and replaced, never changed in place (Project::MutableElement), so a
 // snapshot of a large project costs one pointer per element.
 #include <cstdio>
+#include <new>
 
 #include "HostInternal.hpp"
 #include "HostState.hpp"
@@ -47,45 +48,53 @@ HostError HostState::RunCommand(const std::string& name, UndoableCommandProc pro
   inCommand_ = false;
 
   Corbane::OwnerScope hostMemory(Corbane::HostOwner);
-  lookup::Settle(project);
-  // A command that changed nothing leaves nothing to undo, as in any editor;
-  // elements are compared by pointer first, so this costs little.
-  bool changed = result == FvErr_NoError && !(project == *before);
-  bool leavesStep = changed;
-  if (result == FvErr_NoError && !changed) {
-    // nothing to keep and nothing to roll back
-  } else if (leavesStep) {
-    redo_.clear();
-    undo_.push_back(UndoStep{name, std::move(*before), project});
-  } else {
+  bool leavesStep = false;
+  try {
+    lookup::Settle(project);
+    // A command that changed nothing leaves nothing to undo, as in any editor;
+    // elements are compared by pointer first, so this costs little.
+    const bool changed = result == FvErr_NoError && !(project == *before);
+    if (changed) {
+      // Everything that allocates comes before the history changes.
+      UndoStep step{name, Project(), project};
+      undo_.reserve(undo_.size() + 1);
+      redo_.clear();
+      step.before = std::move(*before);
+      undo_.push_back(std::move(step));
+      leavesStep = true;
+    } else if (result != FvErr_NoError) {
+      project = std::move(*before);
+    }
+  } catch (const std::bad_alloc&) {
+    // No memory to keep the step: the command is rolled back whole.
     project = std::move(*before);
+    result = FvErr_OutOfMemory;
   }
   transcript.Add(CommandEvent(name, result, leavesStep));
   if (host.commandEnded) host.commandEnded(name, result, leavesStep);
   return result;
 }
 
-bool HostState::Undo() {
-  if (inCommand_ || undo_.empty()) return false;
+// Moves the last step of `from` to `to` and makes the project what the step
+// keeps there. What allocates comes first: running out of memory (which
+// throws) leaves the project and both histories as they were.
+bool HostState::MoveStep(std::vector<UndoStep>& from, std::vector<UndoStep>& to, bool undo) {
+  if (inCommand_ || from.empty()) return false;
   Corbane::OwnerScope hostMemory(Corbane::HostOwner);
-  UndoStep step = std::move(undo_.back());
-  undo_.pop_back();
-  project = step.before;
-  transcript.Add(JsonObject("undo").Text("name", step.name).Done());
-  redo_.push_back(std::move(step));
+  UndoStep& step = from.back();
+  Project restored = undo ? step.before : step.after;
+  std::string event = JsonObject(undo ? "undo" : "redo").Text("name", step.name).Done();
+  to.reserve(to.size() + 1);
+  project = std::move(restored);
+  to.push_back(std::move(step));
+  from.pop_back();
+  transcript.Add(event);
   return true;
 }
 
-bool HostState::Redo() {
-  if (inCommand_ || redo_.empty()) return false;
-  Corbane::OwnerScope hostMemory(Corbane::HostOwner);
-  UndoStep step = std::move(redo_.back());
-  redo_.pop_back();
-  project = step.after;
-  transcript.Add(JsonObject("redo").Text("name", step.name).Done());
-  undo_.push_back(std::move(step));
-  return true;
-}
+bool HostState::Undo() { return MoveStep(undo_, redo_, true); }
+
+bool HostState::Redo() { return MoveStep(redo_, undo_, false); }
 
 std::vector<std::string> HostState::UndoStepNames() const {
   std::vector<std::string> names;

@@ -41,6 +41,10 @@ struct HostOptions {
   std::string specialFolder;         // empty: $XDG_DATA_HOME/forvane, else ~/.local/share/forvane
   std::vector<FaultRule> faults;
   std::vector<CallFault> callFaults;
+  // --fail-allocation N: the Nth block asked for of the Corbane memory manager
+  // (by the add-ons and by the host's records alike), counted from the start
+  // of the first menu command, cannot be made; 0: none.
+  long failAllocation = 0;
   std::vector<std::string> without;  // operations whose slots stay empty
   bool traceCalls = false;
   bool echo = true;                  // print report lines, alerts and dialogs on standard output

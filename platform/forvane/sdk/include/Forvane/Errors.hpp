@@ -28,7 +28,8 @@ using HostError = std::int32_t;
   X(NotAvailable, 0x81060010, "the property is not available for that element")           \
   X(ReadOnly, 0x81060011, "the definition or value cannot be changed")                    \
   X(BadToken, 0x81060012, "an unknown connection token")                                   \
-  X(MissingOperation, 0x81060387, "the operation is missing from the host entry table")
+  X(MissingOperation, 0x81060387, "the operation is missing from the host entry table") \
+  X(OutOfMemory, 0x81060013, "the host ran out of memory; the operation changed nothing")
 
 enum FvError : HostError {
 #define FV_ERROR_ENUM(name, value, text) FvErr_##name = static_cast<HostError>(value),
