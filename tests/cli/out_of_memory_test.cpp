@@ -25,7 +25,8 @@ using testing_support::ScratchFolder;
 
 std::set<std::string> GroupNames(const std::string& projectFile) {
   std::set<std::string> names;
-  for (const auto& group : nlohmann::json::parse(ReadText(projectFile))["propertyGroups"])
+  const nlohmann::json project = nlohmann::json::parse(ReadText(projectFile));
+  for (const auto& group : project["propertyGroups"])
     names.insert(group["name"].get<std::string>());
   return names;
 }
